@@ -1,0 +1,121 @@
+#include "game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "common.h"
+#include "environment.h"
+#include "graphics.h"
+#include "level.h"
+#include "monster.h"
+#include "player.h"
+#include "shot.h"
+#include "tree.h"
+
+/* fill_history: writes type NO_ACTION and direction NO_DIRECTION into both
+ * halves of every history entry. */
+void fill_history(t_action* history)
+{
+    for (int i = 0; i < HISTORY_SIZE; i++) {
+        history[i].deplacement.type = NO_ACTION;
+        history[i].deplacement.direction = NO_DIRECTION;
+        history[i].action.type = NO_ACTION;
+        history[i].action.direction = NO_DIRECTION;
+    }
+}
+
+/*
+ * What a game owns: the three actor tables, the image table and the drawing
+ * marks. They stay in static storage so that they, and the records they
+ * reach, last until the process ends, like the environment record itself.
+ */
+namespace {
+struct t_game_tables {
+    t_tree* tree[ACTOR_SLOTS];
+    t_monster* monster[ACTOR_SLOTS];
+    t_shot* shot[ACTOR_SLOTS];
+    BITMAP* type[IMAGE_SLOTS];
+    t_display displayed;
+    t_environment* environment;
+};
+t_game_tables tables;
+} // namespace
+
+/* create_bitmap_check: a memory bitmap, or a message and status 1 when even
+ * that cannot be had. */
+static BITMAP* create_bitmap_check(int width, int height)
+{
+    BITMAP* bitmap = create_bitmap(width, height);
+    if (bitmap == NULL) {
+        allegro_message("cant create a %dx%d bitmap", width, height);
+        exit(1);
+    }
+    return bitmap;
+}
+
+/*
+ * play_pass: one pass of the frame loop, its steps in their fixed order.
+ * Nothing waits between passes: one pass is one frame.
+ */
+void play_pass(t_environment* environment)
+{
+    scroll(environment);
+    init(environment);
+    update_trees(environment);
+    update_shots(environment);
+    update_monsters(environment);
+    update_player(environment);
+    getkeys(environment);
+    display_bitmap_from_map(environment, environment->displayed);
+    blit_frame(environment);
+    do_extern(environment);
+}
+
+/*
+ * game: sets up one game in its fixed order, then runs the frame loop until
+ * the quit request is set. Returns 0.
+ */
+int game(int width_screen, int height_screen, int fullscreen, int level_number)
+{
+    secured_allegro_init(fullscreen, width_screen, height_screen);
+    if (screen == NULL) {
+        // Both the asked mode and the fall-back window failed: nothing could be drawn.
+        allegro_message("no graphics mode: %s", allegro_error);
+        exit(1);
+    }
+    srand(time(NULL));
+
+    t_player* player = new_player();
+    t_level* level = new_level(level_number);
+    BITMAP* buffer = create_bitmap_check(SCREEN_W, SCREEN_H);
+    BITMAP* map = create_bitmap_check(level->total_map_width, level->total_map_height);
+    t_environment* environment = new_environment();
+    tables.environment = environment;
+
+    init_tab((void**)tables.type, IMAGE_SLOTS);
+    init_tab((void**)tables.monster, ACTOR_SLOTS);
+    init_tab((void**)tables.tree, ACTOR_SLOTS);
+    init_tab((void**)tables.shot, ACTOR_SLOTS);
+
+    environment->player = player;
+    environment->level = level;
+    environment->tree = tables.tree;
+    environment->monster = tables.monster;
+    environment->shot = tables.shot;
+    environment->buffer = buffer;
+    environment->map = map;
+    environment->type = tables.type;
+    environment->displayed = &tables.displayed;
+
+    environment->collisionMap = create_bitmap_check(map->w, map->h);
+
+    init(environment);
+    import_bitmap(tables.type, level_number);
+    init_level(level_number, environment);
+    show_mouse(screen);
+
+    while (environment->action.quit == 0)
+        play_pass(environment);
+    return 0;
+}

@@ -1,0 +1,4 @@
+// The briefing that opens level 1.
+#pragma once
+
+void introduction();

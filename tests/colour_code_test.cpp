@@ -1,0 +1,185 @@
+// The object-map colour code: the three encoders, and the two readings of a
+// colour, by a circle probe (test_circle_pixel) and by the drawing scan
+// (get_object_type).
+#include <gtest/gtest.h>
+
+#include "allegro_fixture.h"
+#include "common.h"
+#include "graphics.h"
+#include "monster.h"
+#include "shot.h"
+#include "tree.h"
+
+// Found by argument lookup beside the fixture's colour record.
+static std::ostream& operator<<(std::ostream& out, const rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+namespace {
+
+// A kind and a number as a reader reports them.
+struct reading {
+    int64_t type;
+    int64_t nb;
+    bool operator==(const reading& other) const { return type == other.type && nb == other.nb; }
+};
+
+std::ostream& operator<<(std::ostream& out, const reading& r)
+{
+    return out << "(" << r.type << ", " << r.nb << ")";
+}
+
+// A preset no reader ever writes, so that "left alone" shows.
+const reading untouched = {NOT_SET, 777};
+
+// What a radius-10 probe reports when the one colour met lies at the
+// bottom point of its outline; the preset when it meets nothing.
+reading probe_reading(int pixel)
+{
+    unique_bitmap map = filled_bitmap(30, 30, {0, 0, 0});
+    putpixel(map.get(), 15, 25, pixel);
+    t_test result = {untouched.type, untouched.nb};
+    extend_do_circle(map.get(), 15.0f, 15.0f, 10, &result);
+    return {result.type, result.nb};
+}
+
+// What the drawing scan reads from a pixel value.
+reading scan_reading(int pixel)
+{
+    int type = -12345;
+    int number = -12345;
+    get_object_type(pixel, &type, &number);
+    return {type, number};
+}
+
+// The components the colour survives as in a 32-bit bitmap.
+rgb stored(int pixel)
+{
+    unique_bitmap bitmap(create_bitmap(1, 1));
+    putpixel(bitmap.get(), 0, 0, pixel);
+    return pixel_rgb(bitmap.get(), 0, 0);
+}
+
+int colour(rgb c)
+{
+    return makecol(c.r, c.g, c.b);
+}
+
+TEST(colour_code, each_kind_encodes_its_slot_and_both_readers_give_it_back)
+{
+    struct row {
+        int n;
+        rgb tree, monster, shot;
+    };
+    const row rows[] = {
+        {0, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}},
+        {254, {0, 255, 0}, {255, 0, 0}, {1, 255, 0}},
+        {255, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}},
+        {999, {0, 235, 3}, {235, 0, 3}, {1, 235, 3}},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(stored(tree_color(r.n)), r.tree) << "tree " << r.n;
+        EXPECT_EQ(stored(monster_color(r.n)), r.monster) << "monster " << r.n;
+        EXPECT_EQ(stored(shot_color(r.n)), r.shot) << "shot " << r.n;
+
+        EXPECT_EQ(tree_number(r.tree.r, r.tree.g, r.tree.b), r.n);
+        EXPECT_EQ(monster_number(r.monster.r, r.monster.g, r.monster.b), r.n);
+        EXPECT_EQ(shot_number(r.shot.r, r.shot.g, r.shot.b), r.n);
+
+        const reading tree = {TREE, r.n};
+        const reading monster = {MONSTER, r.n};
+        const reading shot = {SHOT, r.n};
+        EXPECT_EQ(probe_reading(tree_color(r.n)), tree) << r.n;
+        EXPECT_EQ(probe_reading(monster_color(r.n)), monster) << r.n;
+        EXPECT_EQ(probe_reading(shot_color(r.n)), shot) << r.n;
+        EXPECT_EQ(scan_reading(tree_color(r.n)), tree) << r.n;
+        EXPECT_EQ(scan_reading(monster_color(r.n)), monster) << r.n;
+        EXPECT_EQ(scan_reading(shot_color(r.n)), shot) << r.n;
+    }
+}
+
+TEST(colour_code, every_slot_of_every_table_reads_back_as_its_own_kind_and_number)
+{
+    struct kind {
+        int (*encode)(int);
+        int64_t type;
+    };
+    const kind kinds[] = {{tree_color, TREE}, {monster_color, MONSTER}, {shot_color, SHOT}};
+    for (const kind& k : kinds)
+        for (int n = 0; n < ACTOR_SLOTS; n++) {
+            const reading expected = {k.type, n};
+            ASSERT_EQ(probe_reading(k.encode(n)), expected) << "slot " << n;
+            ASSERT_EQ(scan_reading(k.encode(n)), expected) << "slot " << n;
+        }
+}
+
+TEST(colour_code, the_decoders_read_only_their_two_components)
+{
+    // A tree and a shot of one number share green and blue; a monster's
+    // number sits in red and blue.
+    EXPECT_EQ(tree_number(200, 10, 2), 519);
+    EXPECT_EQ(shot_number(200, 10, 2), 519);
+    EXPECT_EQ(monster_number(10, 200, 2), 519);
+    // Nothing is bounded: the largest colour gives 65279.
+    EXPECT_EQ(tree_number(0, 255, 255), 65279);
+}
+
+TEST(colour_code, scenery_and_stray_colours_read_by_the_probe_and_by_the_scan)
+{
+    const reading nothing = {NONE, 0};
+    struct row {
+        const char* what;
+        rgb colour;
+        reading probe; // `untouched`: the probe met nothing
+        reading scan;
+    };
+    const row rows[] = {
+        {"shot 0, never a tree", {1, 1, 0}, {SHOT, 0}, {SHOT, 0}},
+        {"monster 0", {1, 0, 0}, {MONSTER, 0}, {MONSTER, 0}},
+        {"the wall", {254, 254, 254}, {UNCROSSABLE, 0}, nothing},
+        {"the player's white", {255, 255, 255}, untouched, {PLAYER, 0}},
+        {"open ground", {0, 0, 0}, untouched, nothing},
+        {"blue alone", {0, 0, 200}, untouched, nothing},
+        {"the forest marker", {125, 125, 125}, untouched, nothing},
+        {"yellow", {255, 255, 0}, untouched, nothing},
+        {"a near-wall grey", {254, 254, 253}, untouched, nothing},
+        {"pure red is monster 254", {255, 0, 0}, {MONSTER, 254}, {MONSTER, 254}},
+        {"a stray green is tree 51009", {0, 10, 200}, {TREE, 51009}, {TREE, 51009}},
+        {"the mask colour is monster 65279", {255, 0, 255}, {MONSTER, 65279}, {MONSTER, 65279}},
+        {"a stray shot colour", {1, 255, 255}, {SHOT, 65279}, {SHOT, 65279}},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(probe_reading(colour(r.colour)), r.probe) << r.what << " " << r.colour;
+        EXPECT_EQ(scan_reading(colour(r.colour)), r.scan) << r.what << " " << r.colour;
+    }
+}
+
+TEST(colour_code, a_point_outside_the_map_is_nothing_to_the_probe_and_the_player_to_the_scan)
+{
+    unique_bitmap map = filled_bitmap(4, 4, {0, 0, 0});
+    const int outside = getpixel(map.get(), -1, 2);
+    EXPECT_EQ(scan_reading(outside), (reading{PLAYER, 0}));
+
+    temp_test = {untouched.type, untouched.nb};
+    test_circle_pixel(map.get(), 4, 0, 0);
+    test_circle_pixel(map.get(), -1, -1, 0);
+    EXPECT_EQ((reading{temp_test.type, temp_test.nb}), untouched);
+}
+
+TEST(colour_code, a_pixel_of_nothing_leaves_the_finding_of_an_earlier_point)
+{
+    // The per-point reading only ever writes: the probe's latest finding
+    // stands until another object is met.
+    unique_bitmap map = filled_bitmap(4, 1, {0, 0, 0});
+    put_rgb(map.get(), 0, 0, {0, 3, 0});
+    put_rgb(map.get(), 1, 0, {255, 255, 255});
+    put_rgb(map.get(), 2, 0, {125, 125, 125});
+    init_test(&temp_test);
+    for (int x = 0; x < 4; x++)
+        test_circle_pixel(map.get(), x, 0, 0);
+    EXPECT_EQ(temp_test.type, TREE);
+    EXPECT_EQ(temp_test.nb, 2);
+}
+
+} // namespace

@@ -1,0 +1,899 @@
+// End-to-end harness: private Xvfb, the game as a child process, XTest input, XGetImage
+// screenshots and picture comparison through Allegro.
+#include "harness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <allegro.h>
+
+// Xlib last: its macros (None, Bool, Status, True...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#ifndef GROVEFIRE_BINARY
+#error "GROVEFIRE_BINARY must name the game binary"
+#endif
+#ifndef GROVEFIRE_PICTURES
+#error "GROVEFIRE_PICTURES must name the generated picture tree"
+#endif
+#ifndef E2E_FAILURE_DIR
+#define E2E_FAILURE_DIR "/tmp/grovefire-e2e-failures"
+#endif
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace e2e {
+
+// ---------------------------------------------------------------------------------------
+// Colours and images
+// ---------------------------------------------------------------------------------------
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour)
+{
+    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
+}
+
+bool near(Rgb a, Rgb b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool is_magenta(Rgb colour)
+{
+    return colour.r == 255 && colour.g == 0 && colour.b == 255;
+}
+
+static std::uint32_t pack(Rgb c)
+{
+    return (std::uint32_t(c.r & 255) << 16) | (std::uint32_t(c.g & 255) << 8) |
+           std::uint32_t(c.b & 255);
+}
+
+Image::Image(int width, int height, Rgb fill)
+    : width_(width), height_(height), pixels_(std::size_t(width) * height, pack(fill))
+{
+}
+
+Rgb Image::rgb(int x, int y) const
+{
+    std::uint32_t p = pixels_[std::size_t(y) * width_ + x];
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
+void Image::set(int x, int y, Rgb colour)
+{
+    pixels_[std::size_t(y) * width_ + x] = pack(colour);
+}
+
+bool Image::save(const std::string& path) const
+{
+    if (empty())
+        return false;
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    const std::string ppm = png ? path.substr(0, path.size() - 4) + ".ppm" : path;
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width_ << " " << height_ << "\n255\n";
+        for (std::uint32_t p : pixels_) {
+            const char bytes[3] = {char((p >> 16) & 255), char((p >> 8) & 255), char(p & 255)};
+            out.write(bytes, 3);
+        }
+        if (!out)
+            return false;
+    }
+    if (!png)
+        return true;
+    const std::string command = "timeout 30 convert '" + ppm + "' '" + path + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return false; // the .ppm stays for a look
+    fs::remove(ppm);
+    return true;
+}
+
+// Allegro without a system driver: enough to read BMP files and to draw on memory bitmaps.
+static void ensure_allegro()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+    set_color_conversion(COLORCONV_TOTAL);
+    ready = true;
+}
+
+static Image from_bitmap(BITMAP* bitmap)
+{
+    const int depth = bitmap_color_depth(bitmap);
+    Image image(bitmap->w, bitmap->h);
+    for (int y = 0; y < bitmap->h; ++y)
+        for (int x = 0; x < bitmap->w; ++x) {
+            const int c = getpixel(bitmap, x, y);
+            image.set(x, y, {getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)});
+        }
+    return image;
+}
+
+Image load_picture(const std::string& path)
+{
+    ensure_allegro();
+    PALETTE palette;
+    BITMAP* bitmap = load_bitmap(path.c_str(), palette);
+    if (!bitmap)
+        return {};
+    if (bitmap_color_depth(bitmap) == 8)
+        select_palette(palette);
+    Image image = from_bitmap(bitmap);
+    if (bitmap_color_depth(bitmap) == 8)
+        unselect_palette();
+    destroy_bitmap(bitmap);
+    return image;
+}
+
+bool save_picture(const Image& image, const std::string& path)
+{
+    if (image.empty())
+        return false;
+    ensure_allegro();
+    BITMAP* bitmap = create_bitmap_ex(24, image.width(), image.height());
+    if (!bitmap)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const Rgb c = image.rgb(x, y);
+            putpixel(bitmap, x, y, makecol24(c.r, c.g, c.b));
+        }
+    PALETTE palette;
+    get_palette(palette);
+    const bool saved = save_bmp(path.c_str(), bitmap, palette) == 0;
+    destroy_bitmap(bitmap);
+    return saved;
+}
+
+Image text_picture(const std::string& text, Rgb ink, Rgb paper)
+{
+    ensure_allegro();
+    const int w = std::max(1, text_length(font, text.c_str()));
+    const int h = text_height(font);
+    BITMAP* bitmap = create_bitmap_ex(32, w, h);
+    clear_to_color(bitmap, makecol32(paper.r, paper.g, paper.b));
+    textout_ex(bitmap, font, text.c_str(), 0, 0, makecol32(ink.r, ink.g, ink.b),
+               makecol32(paper.r, paper.g, paper.b));
+    Image image = from_bitmap(bitmap);
+    destroy_bitmap(bitmap);
+    return image;
+}
+
+double match_fraction(const Image& shot, const Image& picture, int x, int y, const Compare& compare)
+{
+    long compared = 0;
+    long matched = 0;
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px) {
+            const Rgb want = picture.rgb(px, py);
+            if (is_magenta(want))
+                continue;
+            const int sx = x + px;
+            const int sy = y + py;
+            bool ignored = false;
+            for (const Rect& r : compare.ignore)
+                ignored = ignored || r.contains(sx, sy);
+            if (ignored)
+                continue;
+            ++compared;
+            if (sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height() &&
+                near(shot.rgb(sx, sy), want, compare.tolerance))
+                ++matched;
+        }
+    return compared == 0 ? 0.0 : double(matched) / double(compared);
+}
+
+bool shows_picture(const Image& shot, const Image& picture, int x, int y, const Compare& compare)
+{
+    return !shot.empty() && match_fraction(shot, picture, x, y, compare) >= compare.min_fraction;
+}
+
+Rect around(int x, int y, int radius)
+{
+    return {x - radius, y - radius, 2 * radius + 1, 2 * radius + 1};
+}
+
+std::string ExitStatus::describe() const
+{
+    std::ostringstream out;
+    if (!finished)
+        out << "did not end in time (killed)";
+    else if (exited)
+        out << "exited with status " << code;
+    else
+        out << "killed by signal " << signal << " (" << strsignal(signal) << ")";
+    return out.str();
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---------------------------------------------------------------------------------------
+// X errors: recorded, never fatal (windows come and go while the game changes mode).
+// ---------------------------------------------------------------------------------------
+
+static int g_x_error = 0;
+
+static int record_x_error(Display*, XErrorEvent* event)
+{
+    g_x_error = event->error_code;
+    return 0;
+}
+
+// Collects the X errors of a group of requests.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display)
+    {
+        XSync(display_, False);
+        g_x_error = 0;
+    }
+    bool failed()
+    {
+        XSync(display_, False);
+        return g_x_error != 0;
+    }
+
+private:
+    Display* display_;
+};
+
+static void sleep_for(Millis time)
+{
+    std::this_thread::sleep_for(time);
+}
+
+// Makes a child process die with the test process, even when the test is killed.
+static void die_with_parent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+}
+
+// ---------------------------------------------------------------------------------------
+// XServer
+// ---------------------------------------------------------------------------------------
+
+bool XServer::start(const std::string& log_path, Millis timeout, int depth)
+{
+    const auto deadline = Clock::now() + timeout;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = std::string("pipe: ") + strerror(errno);
+        return false;
+    }
+    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const std::string fd_text = std::to_string(fds[1]);
+    const std::string geometry = "1024x768x" + std::to_string(depth);
+    const char* argv[] = {"Xvfb",           "-displayfd", fd_text.c_str(), "-screen",  "0",
+                          geometry.c_str(), "-nolisten",  "tcp",           "-noreset", nullptr};
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        die_with_parent(parent);
+        fcntl(fds[1], F_SETFD, 0);
+        dup2(devnull, 0);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execvp(argv[0], const_cast<char**>(argv));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (log >= 0)
+        close(log);
+    if (devnull >= 0)
+        close(devnull);
+    if (pid_ < 0) {
+        close(fds[0]);
+        error_ = std::string("fork: ") + strerror(errno);
+        return false;
+    }
+
+    std::string number;
+    while (number.find('\n') == std::string::npos) {
+        const int left = int(std::chrono::duration_cast<Millis>(deadline - Clock::now()).count());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) {
+            error_ = "Xvfb did not report its display in time";
+            break;
+        }
+        char buffer[32];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            error_ = "Xvfb ended before reporting its display (see " + log_path + ")";
+            break;
+        }
+        number.append(buffer, std::size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        stop();
+        return false;
+    }
+    number.erase(number.find('\n'));
+    name_ = ":" + number;
+
+    XSetErrorHandler(record_x_error);
+    while (!(display_ = XOpenDisplay(name_.c_str()))) {
+        if (Clock::now() > deadline) {
+            error_ = "cannot connect to Xvfb at " + name_;
+            stop();
+            return false;
+        }
+        sleep_for(Millis(50));
+    }
+    fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+        error_ = "Xvfb at " + name_ + " has no XTEST extension";
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void XServer::stop()
+{
+    if (display_) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        const auto deadline = Clock::now() + Millis(5000);
+        int status;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            sleep_for(Millis(10));
+        }
+        pid_ = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// GameProcess
+// ---------------------------------------------------------------------------------------
+
+bool GameProcess::start(const std::string& binary, const std::string& work_dir,
+                        const std::vector<std::string>& environment, const std::string& stdout_path,
+                        const std::string& stderr_path, std::string* error)
+{
+    std::vector<char*> argv{const_cast<char*>(binary.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int report[2];
+    if (out < 0 || err < 0 || devnull < 0 || pipe2(report, O_CLOEXEC) != 0) {
+        *error = std::string("cannot prepare the game's output files: ") + strerror(errno);
+        return false;
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        die_with_parent(parent);
+        int failure = 0;
+        if (chdir(work_dir.c_str()) != 0 || dup2(devnull, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0)
+            failure = errno;
+        else {
+            execve(argv[0], argv.data(), envp.data());
+            failure = errno;
+        }
+        ssize_t ignored = write(report[1], &failure, sizeof failure);
+        (void)ignored;
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    close(devnull);
+    close(report[1]);
+    if (pid_ < 0) {
+        close(report[0]);
+        *error = std::string("fork: ") + strerror(errno);
+        return false;
+    }
+    setpgid(pid_, pid_);
+    ended_ = false;
+
+    int failure = 0;
+    pollfd p{report[0], POLLIN, 0};
+    ssize_t n = 0;
+    if (poll(&p, 1, 10000) > 0)
+        n = read(report[0], &failure, sizeof failure);
+    close(report[0]);
+    if (n == ssize_t(sizeof failure)) {
+        *error = "cannot start " + binary + ": " + strerror(failure);
+        reap(true);
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool GameProcess::reap(bool block)
+{
+    if (ended_ || pid_ <= 0)
+        return true;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r == 0)
+        return false;
+    ended_ = true;
+    if (r == pid_) {
+        status_.finished = true;
+        status_.exited = WIFEXITED(status);
+        status_.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        status_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return true;
+}
+
+bool GameProcess::running()
+{
+    return started() && !reap(false);
+}
+
+ExitStatus GameProcess::wait_exit(Millis timeout)
+{
+    if (!started())
+        return {};
+    const auto deadline = Clock::now() + timeout;
+    while (!reap(false)) {
+        if (Clock::now() > deadline) {
+            kill();
+            ExitStatus killed;
+            killed.finished = false;
+            status_ = killed;
+            return killed;
+        }
+        sleep_for(Millis(10));
+    }
+    return status_;
+}
+
+void GameProcess::kill()
+{
+    if (!started() || ended_)
+        return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    reap(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: folders and process
+// ---------------------------------------------------------------------------------------
+
+void GameTest::SetUp()
+{
+    char pattern[] = "/tmp/grovefire-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr) << "mkdtemp: " << strerror(errno);
+    scratch_ = pattern;
+
+    const fs::path pictures(GROVEFIRE_PICTURES);
+    ASSERT_TRUE(fs::is_directory(pictures))
+        << "no picture tree at " << pictures << " (build the 'pictures' target)";
+    std::error_code ec;
+    fs::copy(pictures, fs::path(scratch_) / "picture", fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << "cannot copy " << pictures << ": " << ec.message();
+
+    ASSERT_TRUE(server_.start(scratch_ + "/xvfb.log", Millis(15000), screen_depth_))
+        << server_.error();
+}
+
+void GameTest::TearDown()
+{
+    const std::string output = game_output();
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(output.find(report), std::string::npos)
+            << "the game reported \"" << report << "\"";
+
+    if (HasFailure()) {
+        if (!last_shot_.empty()) {
+            const std::string path = artefact_path("last");
+            if (last_shot_.save(path))
+                std::cout << "[ e2e ] last screenshot: " << path << "\n";
+        }
+        std::cout << "[ e2e ] game stdout:\n"
+                  << game_stdout() << "\n[ e2e ] game stderr:\n"
+                  << game_stderr() << "\n";
+    }
+    game_.kill();
+    server_.stop();
+    if (!scratch_.empty() && !std::getenv("GROVEFIRE_E2E_KEEP")) {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+    }
+}
+
+std::string GameTest::artefact_path(const std::string& label) const
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + label;
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::error_code ec;
+    fs::create_directories(E2E_FAILURE_DIR, ec);
+    return std::string(E2E_FAILURE_DIR) + "/" + name + ".png";
+}
+
+void GameTest::save_for_diagnosis(const Image& image, const std::string& label) const
+{
+    const std::string path = artefact_path(label);
+    if (image.save(path))
+        std::cout << "[ e2e ] " << label << ": " << path << "\n";
+}
+
+std::string GameTest::picture_path(const std::string& relative) const
+{
+    return scratch_ + "/picture/" + relative;
+}
+
+Image GameTest::picture(const std::string& relative) const
+{
+    return load_picture(picture_path(relative));
+}
+
+void GameTest::remove_picture(const std::string& relative)
+{
+    std::error_code ec;
+    EXPECT_TRUE(fs::remove(picture_path(relative), ec))
+        << "no picture " << relative << " to remove";
+}
+
+void GameTest::keep_only_pictures(const std::vector<std::string>& keep)
+{
+    const fs::path root = fs::path(scratch_) / "picture";
+    std::vector<bool> used(keep.size(), false);
+    std::vector<fs::path> doomed;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_directory())
+            continue;
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        bool kept = false;
+        for (std::size_t i = 0; i < keep.size(); ++i) {
+            const std::string& k = keep[i];
+            const bool folder = !k.empty() && k.back() == '/';
+            if (relative == k || (folder && relative.compare(0, k.size(), k) == 0)) {
+                kept = true;
+                used[i] = true;
+            }
+        }
+        if (!kept)
+            doomed.push_back(entry.path());
+    }
+    for (const fs::path& path : doomed)
+        fs::remove(path);
+    for (std::size_t i = 0; i < keep.size(); ++i)
+        EXPECT_TRUE(used[i]) << "the picture tree has nothing at " << keep[i];
+}
+
+void GameTest::write_picture(const std::string& relative, const Image& image)
+{
+    EXPECT_TRUE(save_picture(image, picture_path(relative))) << "cannot write " << relative;
+}
+
+void GameTest::start_game()
+{
+    start_game_with_display(server_.display_name());
+}
+
+void GameTest::start_game_with_display(const std::optional<std::string>& display)
+{
+    // A PATH without xmessage: the game's message box prints on stdout instead.
+    std::vector<std::string> environment{"PATH=/usr/local/bin:/nonexistent"};
+    if (display)
+        environment.push_back("DISPLAY=" + *display);
+    for (const char* name : {"HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    std::string error;
+    ASSERT_TRUE(game_.start(GROVEFIRE_BINARY, scratch_, environment, scratch_ + "/stdout.txt",
+                            scratch_ + "/stderr.txt", &error))
+        << error;
+}
+
+bool GameTest::game_running()
+{
+    return game_.running();
+}
+
+ExitStatus GameTest::wait_exit(Millis timeout)
+{
+    const ExitStatus status = game_.wait_exit(timeout);
+    EXPECT_TRUE(status.finished) << "the game did not end within " << timeout.count() << " ms";
+    return status;
+}
+
+std::string GameTest::game_stdout() const
+{
+    return read_file(scratch_ + "/stdout.txt");
+}
+std::string GameTest::game_stderr() const
+{
+    return read_file(scratch_ + "/stderr.txt");
+}
+std::string GameTest::game_output() const
+{
+    return game_stdout() + game_stderr();
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: windows
+// ---------------------------------------------------------------------------------------
+
+static bool is_game_window(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    return attributes.map_state == IsViewable && attributes.width == 800 &&
+           attributes.height == 600;
+}
+
+WindowId GameTest::find_window()
+{
+    Display* display = server_.display();
+    if (!display)
+        return 0;
+    ErrorTrap trap(display);
+    Window root_return, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    WindowId found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
+        // Topmost first: a window that replaces another is stacked above it.
+        for (unsigned i = count; i-- > 0 && !found;) {
+            if (is_game_window(display, children[i])) {
+                found = children[i];
+                break;
+            }
+            Window r, p;
+            Window* inner = nullptr;
+            unsigned inner_count = 0;
+            if (XQueryTree(display, children[i], &r, &p, &inner, &inner_count)) {
+                for (unsigned j = inner_count; j-- > 0;)
+                    if (is_game_window(display, inner[j])) {
+                        found = inner[j];
+                        break;
+                    }
+                if (inner)
+                    XFree(inner);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    if (trap.failed())
+        return 0; // a window vanished while we looked; the caller polls again
+    return found;
+}
+
+WindowId GameTest::wait_window(Millis timeout)
+{
+    return wait_new_window(0, timeout);
+}
+
+WindowId GameTest::wait_new_window(WindowId old, Millis timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const WindowId window = find_window();
+        if (window != 0 && window != old)
+            return window;
+        if (!game_.running() || Clock::now() > deadline)
+            return 0;
+        sleep_for(Millis(20));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: input
+// ---------------------------------------------------------------------------------------
+
+bool GameTest::focus(WindowId window)
+{
+    Display* display = server_.display();
+    ErrorTrap trap(display);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    return !trap.failed();
+}
+
+bool GameTest::move_pointer(int x, int y)
+{
+    Display* display = server_.display();
+    const WindowId window = find_window();
+    if (!window || !focus(window))
+        return false;
+    ErrorTrap trap(display);
+    int root_x = 0, root_y = 0;
+    Window child;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y,
+                               &child))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    return !trap.failed();
+}
+
+// A press goes to the game's window, focused first. A release is sent even when the window
+// went away meanwhile: the server would otherwise keep the key or button held.
+bool GameTest::fake_key(KeySymbol key, bool down)
+{
+    Display* display = server_.display();
+    const KeyCode code = XKeysymToKeycode(display, KeySym(key));
+    if (code == 0)
+        return false;
+    const WindowId window = find_window();
+    const bool focused = window && focus(window);
+    if (down && !focused)
+        return false;
+    ErrorTrap trap(display);
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    return !trap.failed() && focused;
+}
+
+bool GameTest::fake_button(int button, bool down)
+{
+    Display* display = server_.display();
+    const WindowId window = find_window();
+    const bool focused = window && focus(window);
+    if (down && !focused)
+        return false;
+    ErrorTrap trap(display);
+    XTestFakeButtonEvent(display, unsigned(button), down ? True : False, CurrentTime);
+    return !trap.failed() && focused;
+}
+
+bool GameTest::key_down(KeySymbol key)
+{
+    return fake_key(key, true);
+}
+
+bool GameTest::key_up(KeySymbol key)
+{
+    return fake_key(key, false);
+}
+
+bool GameTest::tap_key(KeySymbol key, Millis hold)
+{
+    if (!key_down(key))
+        return false;
+    sleep_for(hold);
+    key_up(key);
+    return true;
+}
+
+bool GameTest::button_down(int button)
+{
+    return fake_button(button, true);
+}
+
+bool GameTest::button_up(int button)
+{
+    return fake_button(button, false);
+}
+
+bool GameTest::tap_button(int button, Millis hold)
+{
+    if (!button_down(button))
+        return false;
+    sleep_for(hold);
+    button_up(button);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: screenshots
+// ---------------------------------------------------------------------------------------
+
+// Where a channel sits in a pixel value, and how to widen it to 8 bits.
+struct Channel {
+    explicit Channel(unsigned long mask)
+    {
+        if (mask == 0)
+            return;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        max = mask;
+    }
+    int of(unsigned long pixel) const
+    {
+        return max ? int(((pixel >> shift) & max) * 255 / max) : 0;
+    }
+    int shift = 0;
+    unsigned long max = 0;
+};
+
+Image GameTest::screenshot()
+{
+    Display* display = server_.display();
+    const WindowId window = find_window();
+    if (!window)
+        return {};
+    ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return {};
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (trap.failed() || !image) {
+        if (image)
+            XDestroyImage(image);
+        return {};
+    }
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+    Image shot(image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long pixel;
+            if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst)
+                pixel = reinterpret_cast<const std::uint32_t*>(
+                    image->data + std::size_t(y) * image->bytes_per_line)[x];
+            else
+                pixel = XGetPixel(image, x, y);
+            shot.set(x, y, {red.of(pixel), green.of(pixel), blue.of(pixel)});
+        }
+    XDestroyImage(image);
+    last_shot_ = shot;
+    return shot;
+}
+
+bool GameTest::wait_until(const std::function<bool(const Image&)>& predicate, Millis timeout,
+                          Millis poll)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const Image shot = screenshot();
+        if (!shot.empty() && predicate(shot))
+            return true;
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(poll);
+    }
+}
+
+} // namespace e2e
