@@ -24,36 +24,7 @@ std::optional<Placement> camera_of(const Image& shot, const Image& collision)
 
 class PlayerTest : public ScreenTest {
 protected:
-    // An open level whose ground blocks nothing and spawns nothing, plus the given walls.
-    void open_level(const std::vector<Rect>& walls = {})
-    {
-        collision_ = open_collision();
-        for (const Rect& r : walls)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                for (int x = r.x; x < r.x + r.w; ++x)
-                    collision_.set(x, y, wall);
-        write_level(collision_, Image(level_width, level_height, {60, 110, 60}));
-    }
-
-    // Plays until the debug view shows the player standing at his start with the camera at
-    // rest: his disc in the window at (560, 360), the camera at (990, 240).
-    void play_until_camera_rests()
-    {
-        ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
-        ASSERT_TRUE(move_pointer(400, 500)); // off the debug line
-        const bool rests = wait_until(
-            [](const Image& shot) {
-                const auto disc = find_player_disc(shot);
-                return disc && std::abs(disc->x - 560) < 1 && std::abs(disc->y - 360) < 1;
-            },
-            Millis(8000));
-        ASSERT_TRUE(rests) << "the camera did not come to rest on the standing player; line "
-                           << read_debug_line(last_screenshot());
-        const DebugReadout line = read_debug_line(last_screenshot());
-        ASSERT_TRUE(line.found) << line;
-        EXPECT_EQ(line.player_x, start_x) << line;
-        EXPECT_EQ(line.player_y, start_y) << line;
-    }
+    void open_level(const std::vector<Rect>& walls = {}) { write_open_level(walls); }
 
     // Reads the player's position twice, 300 ms apart, and expects it not to change.
     DebugReadout settled_line()
@@ -68,8 +39,6 @@ protected:
         EXPECT_EQ(before.player_y, after.player_y) << before << " then " << after;
         return after;
     }
-
-    Image collision_;
 };
 
 struct WalkCase {
@@ -128,7 +97,7 @@ TEST_P(WalkTest, HeldKeyWalksHimInTenPixelStepsAndReleasingItStopsHim)
         shot = screenshot();
         const DebugReadout now = read_debug_line(shot);
         const auto disc = find_player_disc(shot);
-        const auto camera = camera_of(shot, collision_);
+        const auto camera = camera_of(shot, open_level_collision());
         if (!now.found || !disc || !camera) {
             seen = "line " + now.text + (disc ? "" : ", no player disc") +
                    (camera ? "" : ", no camera placement");

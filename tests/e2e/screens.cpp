@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -445,6 +446,36 @@ void ScreenTest::write_level(const Image& collision, const Image& background)
     write_picture("game/level/1/collision.bmp", collision);
     write_picture("game/level/1/background.bmp", background);
     collision_ = Image();
+}
+
+void ScreenTest::write_open_level(const std::vector<Rect>& walls)
+{
+    open_collision_ = open_collision();
+    for (const Rect& r : walls)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                open_collision_.set(x, y, wall);
+    write_level(open_collision_, Image(level_width, level_height, open_background));
+}
+
+void ScreenTest::play_until_camera_rests()
+{
+    ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
+    ASSERT_TRUE(move_pointer(400, 500)); // off the debug line
+    pointer_x_ = 400;
+    pointer_y_ = 500;
+    const bool rests = wait_until(
+        [](const Image& shot) {
+            const auto disc = find_player_disc(shot);
+            return disc && std::abs(disc->x - 560) < 1 && std::abs(disc->y - 360) < 1;
+        },
+        Millis(8000));
+    ASSERT_TRUE(rests) << "the camera did not come to rest on the standing player; line "
+                       << read_debug_line(last_screenshot());
+    const DebugReadout line = read_debug_line(last_screenshot());
+    ASSERT_TRUE(line.found) << line;
+    ASSERT_EQ(line.player_x, start_x) << line;
+    ASSERT_EQ(line.player_y, start_y) << line;
 }
 
 bool ScreenTest::wait_for_line(const std::function<bool(const DebugReadout&)>& predicate,

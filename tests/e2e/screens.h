@@ -158,6 +158,18 @@ protected:
     // Replaces level 1's collision and background pictures in the scratch copy.
     void write_level(const Image& collision, const Image& background);
 
+    // Writes an open level: open_collision() with the given walls, on a plain background of
+    // open_background.
+    void write_open_level(const std::vector<Rect>& walls = {});
+    static constexpr Rgb open_background{60, 110, 60};
+    // The collision picture last written by write_open_level.
+    const Image& open_level_collision() const { return open_collision_; }
+
+    // Plays until the debug view shows the player standing at his start with the camera at
+    // rest: his disc in the window at (560, 360), the camera at (990, 240). The pointer is
+    // parked at (400, 500). Fatal failure when it does not come to that.
+    void play_until_camera_rests();
+
     // Polls the debug line until the predicate holds for what it reads; false on timeout or
     // when the game ends. The last reading is kept in *last when given.
     bool wait_for_line(const std::function<bool(const DebugReadout&)>& predicate,
@@ -169,6 +181,7 @@ protected:
 private:
     std::unique_ptr<TitleMenu> title_menu_;
     Image collision_;
+    Image open_collision_;
     int pointer_x_ = 512; // Xvfb starts the pointer in the middle of its screen
     int pointer_y_ = 384;
 };
