@@ -140,6 +140,21 @@ static void draw_player(const t_environment* environment, const t_player* player
 }
 
 /*
+ * turned_sprite: Allegro's rotate_sprite: the picture's top-left corner at
+ * (x, y), turned about its own centre by `angle`. rotate_sprite itself
+ * shifts a negative x or y left, which is undefined in C++; this is the
+ * same call into the bitmap's own routine with the shift written as a
+ * product, so a shot near the screen's left or top edge is drawn the same.
+ */
+static void turned_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, fixed angle)
+{
+    bmp->vtable->pivot_scaled_sprite_flip(bmp, sprite, x * 0x10000 + (sprite->w * 0x10000) / 2,
+                                          y * 0x10000 + (sprite->h * 0x10000) / 2,
+                                          sprite->w << 15, sprite->h << 15, angle, 0x10000,
+                                          FALSE);
+}
+
+/*
  * draw_shot: the shot's picture with its top-left corner on the disc
  * centre, turned about its own centre along the flight plus a quarter turn
  * (the angle is mirrored for a shot going up the screen).
@@ -157,7 +172,7 @@ static void draw_shot(const t_environment* environment, const t_shot* shot)
         a = DRAW_HALF_PI - shot->angle;
     else
         a = DRAW_HALF_PI + shot->angle;
-    rotate_sprite(environment->buffer, shot->picture, x, y, ftofix(a * 128 / DRAW_PI));
+    turned_sprite(environment->buffer, shot->picture, x, y, ftofix(a * 128 / DRAW_PI));
 }
 
 /*

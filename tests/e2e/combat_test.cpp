@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <iostream>
 #include <thread>
 
 #include "screens.h"
@@ -93,7 +92,7 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
         }
         previous.swap(now);
     }
-    button_up(1); std::cout << "DBG slots " << slots.size() << " toward " << toward << " astray " << astray << "\n";
+    button_up(1);
 
     EXPECT_GE(slots.size(), 3u) << "too few shots showed while the button was held";
     EXPECT_GE(toward, 5) << "too few shots were seen in flight";

@@ -1,30 +1,28 @@
 #include <X11/keysym.h>
 #include <chrono>
 #include <iostream>
+#include <thread>
 #include "screens.h"
 namespace e2e {
 namespace {
 using Explore = ScreenTest;
 TEST_F(Explore, Timeline)
 {
-    Image first;
-    ASSERT_NO_FATAL_FAILURE(play_to_debug_view(&first));
-    auto t0 = std::chrono::steady_clock::now();
-    const Image collision = picture("game/level/1/collision.bmp");
-    for (int i = 0; i < 40 && game_running(); ++i) {
+    Image c = open_collision();
+    for (int y = 500; y < 760; ++y)
+        for (int x = 1250; x < 1480; ++x)
+            c.set(x, y, {0, 0, 0});
+    write_level(c, Image(level_width, level_height, {60, 110, 60}));
+    ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
+    tap_key(XK_KP_Begin);
+    move_pointer(400, 500);
+    for (int i = 0; i < 60 && game_running(); ++i) {
         Image s = screenshot();
-        auto t = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - t0).count();
-        DebugReadout r = read_debug_line(s);
-        auto p = find_player_disc(s);
-        Placement pl = locate_in_picture(s, {0, 16, 800, 584}, collision);
-        std::cout << t << "ms " << r << " cam " << pl.found << " " << pl.dx << "," << pl.dy
-                  << " player " << (p ? p->x : -1) << "," << (p ? p->y : -1)
-                  << " monsters " << find_discs(s, is_monster_colour).size()
-                  << " trees " << find_discs(s, is_tree_colour).size() << "\n";
-        if (i == 0 || i == 5 || i == 39) save_for_diagnosis(s, "shot" + std::to_string(i));
-        if (i == 10) key_down(XK_Left);
-        if (i == 14) key_up(XK_Left);
+        std::cout << i << " " << read_debug_line(s) << " yellow " << s.rgb(60, 565) << "\n";
+        save_for_diagnosis(s, "g" + std::to_string(i));
+        std::this_thread::sleep_for(Millis(60));
     }
+    button_up(1);
 }
 } // namespace
 } // namespace e2e

@@ -263,6 +263,25 @@ TEST(drawing, a_shot_is_turned_along_its_flight_plus_a_quarter_turn)
     }
 }
 
+TEST(drawing, a_shot_left_of_and_above_the_window_is_drawn_clipped_at_the_edges)
+{
+    drawing_world world;
+    // Camera at (100, 50): the disc centre (95.5, 46.25) is at (-4, -3) on the
+    // buffer (truncated toward zero), while part of the disc still shows.
+    world.fire(0, 95.5f, 46.25f, -5, PI / 2);
+    world.draw();
+    EXPECT_EQ(world.displayed.shot[0], 1);
+
+    // The same turn drawn well inside a larger picture, moved back by its margin.
+    unique_bitmap expected(create_bitmap(900, 700));
+    clear_to_color(expected.get(), colour(backdrop));
+    rotate_sprite(expected.get(), world.type[MISSILE], 100 - 4, 100 - 3, itofix(0));
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 30; x++)
+            ASSERT_EQ(world.at(x, y), pixel_rgb(expected.get(), x + 100, y + 100))
+                << x << ", " << y;
+}
+
 TEST(drawing, sprites_stand_where_their_records_say_truncated_toward_zero)
 {
     struct row {

@@ -1,0 +1,139 @@
+// A game world on the real level pictures, wired the way the game's set-up
+// wires it: the player, the level and its pictures, the image table, the
+// three actor tables, the object map, the scratch map and a back buffer.
+// Header-only, so that the tests and the benchmark can share it. Allegro must
+// be started and its colour depth set before one is made.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+#include <allegro.h>
+
+#include "common.h"
+#include "environment.h"
+#include "game.h"
+#include "graphics.h"
+#include "level.h"
+#include "monster.h"
+#include "player.h"
+#include "shot.h"
+#include "tree.h"
+
+struct level_world {
+    // Works in a fresh folder beside a link named picture to `pictures` (the
+    // generated picture tree), so the game's relative picture paths resolve.
+    explicit level_world(const char* pictures, int level_number = 1)
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            throw std::runtime_error("no working folder");
+        previous_ = cwd;
+        char name[] = "/tmp/grovefire-level-XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            throw std::runtime_error("no scratch folder");
+        folder_ = name;
+        const std::string link = folder_ + "/picture";
+        if (symlink(pictures, link.c_str()) != 0 || chdir(folder_.c_str()) != 0)
+            throw std::runtime_error("cannot link the picture tree");
+
+        player = new_player();
+        level = new_level(level_number);
+        environment = new_environment();
+        init_tab((void**)type, IMAGE_SLOTS);
+        init_tab((void**)monster, ACTOR_SLOTS);
+        init_tab((void**)tree, ACTOR_SLOTS);
+        init_tab((void**)shot, ACTOR_SLOTS);
+        environment->player = player;
+        environment->level = level;
+        environment->tree = tree;
+        environment->monster = monster;
+        environment->shot = shot;
+        environment->buffer = create_bitmap(800, 600);
+        environment->map = create_bitmap(level->total_map_width, level->total_map_height);
+        environment->type = type;
+        environment->displayed = &displayed;
+        environment->collisionMap = create_bitmap(level->total_map_width, level->total_map_height);
+        clear_bitmap(environment->buffer);
+        clear_bitmap(environment->map);
+        clear_bitmap(environment->collisionMap);
+        displayed = {};
+    }
+
+    // The game's set-up after the records: the first frame reset, the image
+    // table and the level's trees (the briefing left out).
+    void set_up_level(int level_number = 1)
+    {
+        init(environment);
+        import_bitmap(type, level_number);
+        place_level_trees(level_number, environment);
+    }
+
+    ~level_world()
+    {
+        for (int i = 0; i < ACTOR_SLOTS; i++) {
+            delete tree[i];
+            delete monster[i];
+            delete shot[i];
+        }
+        for (BITMAP* picture : type)
+            if (picture != nullptr)
+                destroy_bitmap(picture);
+        destroy_bitmap(environment->buffer);
+        destroy_bitmap(environment->map);
+        destroy_bitmap(environment->collisionMap);
+        destroy_bitmap(level->collision);
+        destroy_bitmap(level->background);
+        destroy_bitmap(player->picture[WALKING_SHEET]);
+        destroy_bitmap(player->picture[SHOOTING_SHEET]);
+        delete level;
+        delete player;
+        delete environment;
+        if (chdir(previous_.c_str()) != 0)
+            std::perror("chdir");
+        unlink((folder_ + "/picture").c_str());
+        rmdir(folder_.c_str());
+    }
+
+    level_world(const level_world&) = delete;
+    level_world& operator=(const level_world&) = delete;
+
+    // The memory-bitmap part of one pass: every step of the frame loop but
+    // the drawing scan, the screen copy and the requests' service.
+    void rules_pass()
+    {
+        scroll(environment);
+        init(environment);
+        update_trees(environment);
+        update_shots(environment);
+        update_monsters(environment);
+        update_player(environment);
+        getkeys(environment);
+    }
+
+    // The image-table slot that holds `picture`, or -1.
+    int picture_slot(const BITMAP* picture) const
+    {
+        for (int i = 0; i < IMAGE_SLOTS; i++)
+            if (picture != nullptr && type[i] == picture)
+                return i;
+        return -1;
+    }
+
+    t_environment* environment = nullptr;
+    t_player* player = nullptr;
+    t_level* level = nullptr;
+    t_tree* tree[ACTOR_SLOTS];
+    t_monster* monster[ACTOR_SLOTS];
+    t_shot* shot[ACTOR_SLOTS];
+    BITMAP* type[IMAGE_SLOTS];
+    t_display displayed;
+
+  private:
+    std::string previous_;
+    std::string folder_;
+};
