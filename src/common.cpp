@@ -1,5 +1,6 @@
 #include "common.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,16 +45,156 @@ void secured_allegro_init(int fullscreen, int width_screen, int height_screen)
         allegro_message("prb gfx mode : cant run specified resolution");
 }
 
+// The largest radius whose outline the probe keeps ready; larger circles go
+// through Allegro's do_circle.
+constexpr int OUTLINE_MAX_RADIUS = 64;
+constexpr int OUTLINE_MAX_POINTS = 8 * (OUTLINE_MAX_RADIUS + 1);
+
+// The outline of one radius: the offsets from the centre in the order
+// do_circle visits them.
+struct t_outline {
+    int count;
+    int dx[OUTLINE_MAX_POINTS];
+    int dy[OUTLINE_MAX_POINTS];
+};
+
+/*
+ * build_outline: the outline points of `radius` around (0, 0), in the order
+ * of Allegro's midpoint walk: per step the points (u, v), (-u, v), (u, -v),
+ * (-u, -v) without repeats, then, off the diagonal, (v, u), (v, -u), (-v, u),
+ * (-v, -u); the decision value picks between a step along and a step in.
+ */
+static void build_outline(int radius, t_outline* outline)
+{
+    int n = 0;
+    auto visit = [&](int dx, int dy) {
+        outline->dx[n] = dx;
+        outline->dy[n] = dy;
+        n++;
+    };
+    int u = 0;
+    int v = radius;
+    int e = 1 - radius;
+    int s = 3;
+    int t = 5 - 2 * radius;
+    do {
+        visit(u, v);
+        if (u != 0)
+            visit(-u, v);
+        if (v != 0)
+            visit(u, -v);
+        if (u != 0 && v != 0)
+            visit(-u, -v);
+        if (u != v) {
+            visit(v, u);
+            if (u != 0)
+                visit(v, -u);
+            if (v != 0)
+                visit(-v, u);
+            if (u != 0 && v != 0)
+                visit(-v, -u);
+        }
+        if (e < 0) {
+            e += s;
+            s += 2;
+            t += 2;
+        } else {
+            e += t;
+            s += 2;
+            t += 4;
+            v--;
+        }
+        u++;
+    } while (u <= v);
+    outline->count = n;
+}
+
+/* outline_of: the outline of `radius` (0 to 64), built on its first use. */
+static const t_outline* outline_of(int radius)
+{
+    static t_outline outlines[OUTLINE_MAX_RADIUS + 1];
+    static bool built[OUTLINE_MAX_RADIUS + 1];
+    if (!built[radius]) {
+        build_outline(radius, &outlines[radius]);
+        built[radius] = true;
+    }
+    return &outlines[radius];
+}
+
+/*
+ * read_probe_pixel: the probe's reading of one pixel value at 32 bits per
+ * pixel, the same four exclusive tests as test_circle_pixel: writes the
+ * kind and number met into *found and returns true, or returns false for a
+ * colour that is nothing to a probe.
+ */
+static bool read_probe_pixel(int pixel, t_test* found)
+{
+    const int r = getr32(pixel);
+    const int g = getg32(pixel);
+    if ((r | g) == 0)
+        return false; // black ground: the commonest case
+    const int b = getb32(pixel);
+    if (r == 1 && g != 0) {
+        found->nb = g + 255 * b - 1; // shot_number
+        found->type = SHOT;
+        return true;
+    }
+    if (g != 0 && r == 0) {
+        found->nb = g + 255 * b - 1; // tree_number
+        found->type = TREE;
+        return true;
+    }
+    if (r != 0 && g == 0) {
+        found->nb = r + 255 * b - 1; // monster_number
+        found->type = MONSTER;
+        return true;
+    }
+    if (r == 254 && g == 254 && b == 254) {
+        found->nb = 0;
+        found->type = UNCROSSABLE;
+        return true;
+    }
+    return false;
+}
+
+/*
+ * fast_probe: the probe on a 32-bit memory bitmap, reading its rows
+ * directly. The finding is that of the latest-visited matching point, so
+ * the outline is read backward from its last point and the first match
+ * ends the walk. A point outside the bitmap is nothing, as for getpixel.
+ */
+static void fast_probe(BITMAP* bmp, int x, int y, int radius, t_test* found)
+{
+    const t_outline* outline = outline_of(radius);
+    const bool inside = x - radius >= 0 && y - radius >= 0 && x + radius < bmp->w &&
+                        y + radius < bmp->h;
+    for (int i = outline->count - 1; i >= 0; i--) {
+        const int px = x + outline->dx[i];
+        const int py = y + outline->dy[i];
+        if (!inside && (px < 0 || py < 0 || px >= bmp->w || py >= bmp->h))
+            continue;
+        const int pixel = (int)((const uint32_t*)bmp->line[py])[px];
+        if (read_probe_pixel(pixel, found))
+            return;
+    }
+}
+
 /*
  * extend_do_circle: the circle probe. Reads the outline of the circle of
  * `radius` around (x, y), truncated toward zero, in the visiting order of
  * Allegro's do_circle, and copies the last object met into *test. A probe
- * that meets nothing leaves *test as it was.
+ * that meets nothing leaves *test as it was. A 32-bit memory bitmap (the
+ * object map and the scratch map) is read directly by rows; any other
+ * bitmap goes through do_circle and getpixel.
  */
 void extend_do_circle(BITMAP* bmp, float x, float y, int radius, t_test* test)
 {
     init_test(&temp_test);
-    do_circle(bmp, (int)x, (int)y, radius, 0, test_circle_pixel);
+    if (radius >= 0 && radius <= OUTLINE_MAX_RADIUS && is_memory_bitmap(bmp) &&
+        bitmap_color_depth(bmp) == 32 && get_color_depth() == 32)
+        fast_probe(bmp, (int)x, (int)y, radius, &temp_test);
+    else
+        do_circle(bmp, (int)x, (int)y, radius, 0, test_circle_pixel);
     if (temp_test.nb != 0 || temp_test.type != 0) {
         test->type = temp_test.type;
         test->nb = temp_test.nb;
