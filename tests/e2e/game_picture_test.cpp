@@ -200,16 +200,6 @@ std::uint32_t key_of(Rgb c)
     return (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | std::uint32_t(c.b);
 }
 
-// The whole monster discs of a frame, by slot colour.
-std::map<std::uint32_t, Disc> monster_discs(const Image& shot)
-{
-    std::map<std::uint32_t, Disc> discs;
-    for (const Disc& d : find_discs(shot, is_monster_colour))
-        if (d.box.w == 21 && d.box.h == 21)
-            discs[key_of(d.colour)] = d;
-    return discs;
-}
-
 class MonsterTest : public ScreenTest {
 protected:
     // Plays the grove level; up to the debug view only, or until the camera rests.
@@ -326,19 +316,27 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
 
 TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
 {
-    ASSERT_NO_FATAL_FAILURE(play_in_the_grove());
-    // The monsters come at the player from the grove on his left: a stream of shots from just
-    // above him straight down past his feet meets them as they reach him.
-    ASSERT_TRUE(move_pointer(560, 520));
-    DebugReadout before;
-    ASSERT_TRUE(wait_for_line([](const DebugReadout&) { return true; }, Millis(2000), &before));
-
+    // Firing from the first frame on: the monsters come at the player from the grove on his
+    // left, and they are quick to reach him.
+    ASSERT_NO_FATAL_FAILURE(play_in_the_grove(false));
+    ASSERT_TRUE(move_pointer(520, 420));
+    DebugReadout before = read_debug_line(last_screenshot());
+    ASSERT_TRUE(before.found) << before;
     ASSERT_TRUE(button_down(1));
-    std::map<std::uint32_t, Disc> monsters_seen; // every monster's last whole disc
+
+    // Positions on the map: the camera of a frame is the player's position on the debug line
+    // less his disc's place in the window.
+    struct Spot {
+        double x;
+        double y;
+    };
+    std::map<std::uint32_t, Spot> monsters_seen; // where each monster was last seen
     std::map<std::uint32_t, bool> tree_known;    // tree colours seen before
     for (const Disc& d : find_discs(last_screenshot(), is_tree_colour))
         tree_known[key_of(d.colour)] = true;
     int most_trees = before.trees;
+    int new_trees = 0;
+    double closest = 1e9; // of a new tree to a monster gone from the frame
     bool converted = false;
     std::string where;
     const auto until = Clock::now() + Millis(8000);
@@ -347,32 +345,55 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         if (shot.empty() || shows_lose(shot))
             continue;
         const DebugReadout line = read_debug_line(shot);
-        if (line.found)
-            most_trees = std::max(most_trees, line.trees);
-        const auto monsters = monster_discs(shot);
+        const auto player = find_player_disc(shot);
+        if (!line.found || !player)
+            continue;
+        most_trees = std::max(most_trees, line.trees);
+        const double vx = line.player_x - player->x, vy = line.player_y - player->y;
+        std::map<std::uint32_t, Spot> monsters;
+        // Crowding monsters cover one another: a disc half seen still tells roughly where.
+        for (const Disc& d : find_discs(shot, is_monster_colour))
+            if (d.pixels >= 100)
+                monsters[key_of(d.colour)] = {d.x + vx, d.y + vy};
         for (const Disc& d : find_discs(shot, is_tree_colour)) {
             const std::uint32_t key = key_of(d.colour);
-            if (tree_known[key])
+            // The level's trees fill the first slots, and none burns here: a tree in a later
+            // slot was made by a conversion.
+            if (actor_number(d.colour) < before.trees)
                 continue;
+            if (tree_known[key] || d.pixels < 500)
+                continue; // known, or mostly hidden: looked at again when it shows more
             tree_known[key] = true;
-            if (d.box.w != 33 || d.box.h != 33)
-                continue;
-            // A new tree: where a monster that has gone stood a moment ago?
-            const double cx = d.box.x + 16, cy = d.box.y + 16;
-            for (const auto& [mkey, m] : monsters_seen)
-                if (!monsters.count(mkey) && std::hypot(m.x - cx, m.y - cy) <= 8) {
+            ++new_trees;
+            // A new tree: where a monster that has gone stood a moment ago? Its slot may
+            // already hold a new monster, come out beside some tree.
+            const bool whole = d.box.w == 33 && d.box.h == 33;
+            const double cx = (whole ? d.box.x + 16 : d.x) + vx;
+            const double cy = (whole ? d.box.y + 16 : d.y) + vy;
+            for (const auto& [mkey, m] : monsters_seen) {
+                const auto now = monsters.find(mkey);
+                if (now != monsters.end() &&
+                    std::hypot(now->second.x - m.x, now->second.y - m.y) <= 20)
+                    continue; // still there
+                const double off = std::hypot(m.x - cx, m.y - cy);
+                closest = std::min(closest, off);
+                // It may have taken a few steps of 1 or 2 px since it was last seen whole.
+                if (off <= 20) {
                     converted = true;
-                    std::ostringstream o;
-                    o << "monster " << m << " became tree " << d;
-                    where = o.str();
+                    where = "a monster at (" + std::to_string(m.x) + ", " + std::to_string(m.y) +
+                            ") became a tree at (" + std::to_string(cx) + ", " +
+                            std::to_string(cy) + ")";
                 }
+            }
         }
-        for (const auto& [key, d] : monsters)
-            monsters_seen[key] = d;
+        for (const auto& [key, spot] : monsters)
+            monsters_seen[key] = spot;
     }
     button_up(1);
     EXPECT_FALSE(monsters_seen.empty()) << "no monster came out";
-    EXPECT_TRUE(converted) << "no monster turned into a tree where it stood";
+    EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: of " << new_trees
+                           << " new trees seen, the closest stood " << closest
+                           << " px from where a monster was last seen";
     EXPECT_GT(most_trees, before.trees) << "the tree count did not rise: " << before;
     if (HasFailure())
         save_for_diagnosis(last_screenshot(), "shooting");
