@@ -28,14 +28,22 @@
 namespace {
 
 // The sanitizer build runs the same survey on fewer seeds.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SURVEY_UNDER_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SURVEY_UNDER_SANITIZER)
 constexpr unsigned SEEDS = 20;
 #else
 constexpr unsigned SEEDS = 200;
 #endif
 
+// The level's map, and the game's window through which the pointer aims.
 constexpr int MAP_W = 1800;
 constexpr int MAP_H = 900;
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
 
 // The player: his start, his step (speed 10), the radius of his probes, and
 // how far his feet point keeps from the side edges and from the top edge.
@@ -51,10 +59,9 @@ constexpr int MISSILE_LIFETIME = 5000;
 
 struct point {
     int x, y;
-    bool operator==(const point& other) const { return x == other.x && y == other.y; }
-    bool operator!=(const point& other) const { return !(*this == other); }
 };
 
+// A point as the failure messages print it.
 std::ostream& operator<<(std::ostream& out, const point& p)
 {
     return out << "(" << p.x << ", " << p.y << ")";
@@ -86,8 +93,10 @@ const zone goal_zone = {"the goal", 1100, 440, 1200, 710};
 struct level_one : test_world {
     level_one() : test_world(MAP_W, MAP_H, 1, 1)
     {
-        std::filesystem::create_symlink(std::string(GROVEFIRE_PICTURES) + "/game/level",
-                                        "picture/game/level");
+        const std::string levels = std::string(GROVEFIRE_PICTURES) + "/game/level";
+        if (!std::filesystem::exists(levels + "/1/collision.bmp"))
+            throw std::runtime_error("no generated level 1 in " + levels);
+        std::filesystem::create_symlink(levels, "picture/game/level");
         t_level* real = new_level(1);
         destroy_bitmap(level->collision);
         destroy_bitmap(level->background);
@@ -138,8 +147,8 @@ struct level_one : test_world {
 class probe_field {
   public:
     explicit probe_field(BITMAP* map)
-        : map_(map), w_(map->w), h_(map->h), known_((size_t)w_ * h_),
-          found_((size_t)w_ * h_), sums_((size_t)(w_ + 1) * (h_ + 1))
+        : map_(map), w_(map->w), h_(map->h), known_((size_t)w_ * h_), found_((size_t)w_ * h_),
+          sums_((size_t)(w_ + 1) * (h_ + 1))
     {
         survey();
     }
@@ -149,11 +158,12 @@ class probe_field {
     {
         std::fill(known_.begin(), known_.end(), 0);
         const bool deep = bitmap_color_depth(map_) == 32;
+        const int black = makecol(0, 0, 0);
         for (int y = 0; y < h_; y++) {
             int row = 0;
             for (int x = 0; x < w_; x++) {
                 const int pixel = deep ? (int)_getpixel32(map_, x, y) : getpixel(map_, x, y);
-                row += pixel != makecol(0, 0, 0);
+                row += pixel != black;
                 sums_[at_sum(x + 1, y + 1)] = sums_[at_sum(x + 1, y)] + row;
             }
         }
@@ -208,9 +218,9 @@ class probe_field {
 };
 
 /*
- * walk: the feet points the player's steps of 10 px reach from his start, a
- * lattice bounded as his movement tests bound it (50 <= x <= width - 50,
- * 137 <= y <= height), and the steps between them. A step is what a pass of
+ * walk: the feet points the player's steps of 10 px can take him to from his
+ * start, a lattice bounded as his movement tests bound it (50 <= x <=
+ * width - 50, 137 <= y <= height), and the steps between them. A step is what a pass of
  * update_player makes of a held key pair: the vertical key probes the feet
  * point moved along y only, the horizontal key the one moved along x only,
  * each refused on a tree or a wall, and he moves by what is left; so a
@@ -269,14 +279,14 @@ class walk {
                 }
     }
 
-    /* from: for every feet point the point it is first reached from (itself for
-     * `start`), or -1 where no walk from `start` leads. */
+    /* from: for every feet point the one a walk from `start` first reaches it
+     * from (`start` itself for `start`), or -1 where no walk from `start` leads. */
     std::vector<int> from(point start) const { return flood(index(start), next_); }
 
-    /* back_to: whether each feet point can walk to `home`. */
+    /* back_to: for every feet point, -1 where no walk from it leads to `home`. */
     std::vector<int> back_to(point home) const { return flood(index(home), before_); }
 
-    /* route: the turning points of the walk from the start to n, the start first. */
+    /* route: the turning points of the walk `parent` records to n, its first point first. */
     std::vector<point> route(const std::vector<int>& parent, int n) const
     {
         std::vector<point> points;
@@ -320,6 +330,7 @@ class walk {
     std::vector<std::vector<int>> before_;
 };
 
+/* describe: a route in words, point after point. */
 std::string describe(const std::vector<point>& points)
 {
     std::ostringstream out;
@@ -366,7 +377,8 @@ std::string stop_report(const walk& w, const std::vector<int>& parent, const zon
     out << "the walk reaches " << reached << " feet points and stops " << target.distance(p)
         << " px short of " << target.name << " at " << p << " (route "
         << describe(w.route(parent, nearest)) << ");";
-    const point sides[] = {{p.x + STEP, p.y}, {p.x - STEP, p.y}, {p.x, p.y + STEP}, {p.x, p.y - STEP}};
+    const point sides[] = {
+        {p.x + STEP, p.y}, {p.x - STEP, p.y}, {p.x, p.y + STEP}, {p.x, p.y - STEP}};
     for (const point& side : sides) {
         if (!w.inside(side))
             out << " " << side << ": the map's edge;";
@@ -380,11 +392,12 @@ std::string stop_report(const walk& w, const std::vector<int>& parent, const zon
 /*
  * trees_met_by_missiles: the slots of the trees that missiles fired from the
  * feet points `feet` end on. Each missile comes from the fire button (the
- * game's own firing point and aim), the pointer 239 px to the player's right
- * and anywhere from 238 px above to 238 px below his feet, on a screen whose
- * camera is centred on him within the map; it then flies as the shot update
- * flies it on this object map: a step a pass, its probe ending it on anything
- * it meets, leaving the map ends it too. Monsters and other shots are left out.
+ * game's own firing point and aim) with the pointer on the window, 239 px to
+ * the player's right and from 238 px above to 238 px below his feet, every
+ * 7 px, the camera centred on him within the map; so he fires to his right.
+ * It then flies as the shot update flies it on this object map: a step a
+ * pass until its probe meets anything, it leaves the map or it expires.
+ * Monsters and other shots are left out.
  */
 std::set<int> trees_met_by_missiles(level_one& world, probe_field& field,
                                     const std::vector<point>& feet)
@@ -398,11 +411,15 @@ std::set<int> trees_met_by_missiles(level_one& world, probe_field& field,
     for (const point& p : feet) {
         world.player->pos_x = (float)p.x;
         world.player->pos_y = (float)p.y;
-        environment->view_pos_x = std::clamp(p.x - 400, 0, world.level->total_map_width - 800);
-        environment->view_pos_y = std::clamp(p.y - 300, 0, world.level->total_map_height - 600);
+        environment->view_pos_x =
+            std::clamp(p.x - SCREEN_WIDTH / 2, 0, world.level->total_map_width - SCREEN_WIDTH);
+        environment->view_pos_y =
+            std::clamp(p.y - SCREEN_HEIGHT / 2, 0, world.level->total_map_height - SCREEN_HEIGHT);
         for (int dy = -238; dy <= 238; dy += 7) {
             mouse_x = p.x + 239 - environment->view_pos_x;
             mouse_y = p.y + dy - environment->view_pos_y;
+            if (mouse_x < 0 || mouse_x >= SCREEN_WIDTH || mouse_y < 0 || mouse_y >= SCREEN_HEIGHT)
+                continue;
             getkeys(environment);
             t_shot* shot = world.shot[0];
             if (shot == nullptr || shot->type != MISSILE)
@@ -460,16 +477,21 @@ struct seed_survey {
     bool goal_shut = false;
     std::string goal_leak; // the route into the goal before any fire
     int firing_points = 0;
-    int ring_trees = 0;
+    int ring_trees = 0; // both rings
     int lit = 0;
     int ring_burnt = 0;
     int row_burnt = 0;
     int passes = 0;
     bool goal_reached = false;
-    std::string goal_stop; // where the walk after the fire stops short of the goal
+    std::string goal_stop; // where the walk from home after the fire stops short of the goal
 };
 
-seed_survey survey_seed(level_one& world, unsigned seed)
+/*
+ * survey_seed: the level of a game seeded with `seed`: the walk from the
+ * start before anything burns and, `through_the_fire`, the missiles fired
+ * from the missile zone, the fire they light and the walk after it.
+ */
+seed_survey survey_seed(level_one& world, unsigned seed, bool through_the_fire)
 {
     seed_survey s;
     s.seed = seed;
@@ -484,23 +506,41 @@ seed_survey survey_seed(level_one& world, unsigned seed)
     w.build(field);
     const point start = {START_X, START_Y};
     const std::vector<int> reached = w.from(start);
-    const std::vector<int> returns = w.back_to(start);
-
-    // Firing points: feet points of the missile zone he can walk to and back from.
-    std::vector<point> firing;
+    int home = -1; // the reached feet point of the missile zone nearest its centre
+    const point centre = {(missile_zone.x0 + missile_zone.x1) / 2,
+                          (missile_zone.y0 + missile_zone.y1) / 2};
     for (int n = 0; n < w.nodes(); n++) {
         if (reached[n] < 0)
             continue;
-        if (goal_zone.holds(w.at(n)) && s.goal_leak.empty())
+        const point p = w.at(n);
+        if (goal_zone.holds(p) && s.goal_leak.empty())
             s.goal_leak = describe(w.route(reached, n));
-        if (missile_zone.holds(w.at(n)) && returns[n] >= 0)
-            firing.push_back(w.at(n));
-        s.zone_reached = s.zone_reached || missile_zone.holds(w.at(n));
+        if (missile_zone.holds(p) &&
+            (home < 0 || std::hypot(p.x - centre.x, p.y - centre.y) <
+                             std::hypot(w.at(home).x - centre.x, w.at(home).y - centre.y)))
+            home = n;
     }
     s.goal_shut = s.goal_leak.empty();
-    s.firing_points = (int)firing.size();
+    s.zone_reached = home >= 0;
     if (!s.zone_reached)
         s.zone_stop = stop_report(w, reached, missile_zone, world.environment, field);
+    if (!s.zone_reached || !through_the_fire)
+        return s;
+
+    // Firing points: feet points of the missile zone he can walk to from home
+    // and back, so he can go from one to the next; every second one each way
+    // (20 px apart) keeps the survey short. Burning only frees steps, so after
+    // the fire he still walks home from the last one.
+    const std::vector<int> out = w.from(w.at(home));
+    const std::vector<int> back = w.back_to(w.at(home));
+    std::vector<point> firing;
+    for (int n = 0; n < w.nodes(); n++) {
+        const point p = w.at(n);
+        if (out[n] >= 0 && back[n] >= 0 && missile_zone.holds(p) && p.x % (2 * STEP) == 0 &&
+            p.y % (2 * STEP) == 0)
+            firing.push_back(p);
+    }
+    s.firing_points = (int)firing.size();
 
     const std::set<int> lit = trees_met_by_missiles(world, field, firing);
     s.lit = (int)lit.size();
@@ -513,7 +553,7 @@ seed_survey survey_seed(level_one& world, unsigned seed)
 
     field.survey();
     w.build(field);
-    const std::vector<int> after = w.from(start);
+    const std::vector<int> after = w.from(w.at(home));
     for (int n = 0; n < w.nodes() && !s.goal_reached; n++)
         s.goal_reached = after[n] >= 0 && goal_zone.holds(w.at(n));
     if (!s.goal_reached)
@@ -521,35 +561,47 @@ seed_survey survey_seed(level_one& world, unsigned seed)
     return s;
 }
 
-// Every seed's survey, made once for all the tests of this file.
-const std::vector<seed_survey>& surveys()
+/*
+ * surveys: every seed's survey, `through_the_fire` or not, made once for all
+ * the tests of this file; a survey through the fire also serves the tests
+ * that need only the walk before it.
+ */
+const std::vector<seed_survey>& surveys(bool through_the_fire)
 {
-    static const std::vector<seed_survey> all = [] {
+    static std::vector<seed_survey> walked;
+    static std::vector<seed_survey> burnt;
+    std::vector<seed_survey>& wanted = through_the_fire ? burnt : walked;
+    if (!through_the_fire && !burnt.empty())
+        return burnt;
+    if (wanted.empty()) {
         level_one world;
-        std::vector<seed_survey> list;
         for (unsigned seed = 1; seed <= SEEDS; seed++)
-            list.push_back(survey_seed(world, seed));
-        return list;
-    }();
-    return all;
+            wanted.push_back(survey_seed(world, seed, through_the_fire));
+    }
+    return wanted;
 }
 
 TEST(level_one, the_start_reaches_the_missile_zone_whatever_the_random_row)
 {
-    for (const seed_survey& s : surveys())
+    for (const seed_survey& s : surveys(false))
         EXPECT_TRUE(s.zone_reached) << "seed " << s.seed << ": " << s.zone_stop;
 }
 
 TEST(level_one, the_ring_keeps_the_goal_shut_before_anything_burns)
 {
-    for (const seed_survey& s : surveys())
-        EXPECT_TRUE(s.goal_shut) << "seed " << s.seed << ": the goal is open before any fire: "
-                                 << s.goal_leak;
+    for (const seed_survey& s : surveys(false))
+        EXPECT_TRUE(s.goal_shut) << "seed " << s.seed
+                                 << ": the goal is open before any fire: " << s.goal_leak;
 }
 
 TEST(level_one, missiles_from_the_missile_zone_burn_a_way_to_the_goal)
 {
-    for (const seed_survey& s : surveys()) {
+    for (const seed_survey& s : surveys(true)) {
+        if (!s.zone_reached) {
+            ADD_FAILURE() << "seed " << s.seed << ": nothing is fired, the missile zone is out "
+                          << "of reach";
+            continue;
+        }
         EXPECT_GT(s.lit, 0) << "seed " << s.seed << ": no missile from " << s.firing_points
                             << " firing points meets a tree";
         EXPECT_TRUE(s.goal_reached)

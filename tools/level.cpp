@@ -46,6 +46,10 @@ constexpr Marker kForestMarkers[] = {
 constexpr Rgb kWallColour{254, 254, 254};
 constexpr Rgb kOpenColour{0, 0, 0};
 constexpr Rgb kMarkerColour{125, 125, 125};
+// Cleared ground around the start: nothing to every rule of the game, like open ground, but
+// not black, so the random row of trees never takes root on the ranger's feet.
+constexpr Rgb kClearedColour{0, 0, 1};
+constexpr int kClearingRadius = 40;
 
 // Playability margins checked after drawing: walls keep this far from the ring of trees, and
 // a disc of twice the player's size (radius 10) must get from the start to the depot.
@@ -591,6 +595,17 @@ Bitmap paint_collision(const Layout& layout)
             }
         }
     }
+    const int open = to_colour(kOpenColour);
+    for (int y = kStartY - kClearingRadius; y <= kStartY + kClearingRadius; ++y) {
+        for (int x = kStartX - kClearingRadius; x <= kStartX + kClearingRadius; ++x) {
+            const int dx = x - kStartX;
+            const int dy = y - kStartY;
+            if (dx * dx + dy * dy <= kClearingRadius * kClearingRadius &&
+                get_px(collision.get(), x, y) == open) {
+                put_px(collision.get(), x, y, to_colour(kClearedColour));
+            }
+        }
+    }
     for (const Marker& m : kForestMarkers) {
         put_px(collision.get(), m.x, m.y, to_colour(kMarkerColour));
     }
@@ -602,24 +617,26 @@ Bitmap paint_collision(const Layout& layout)
     throw std::runtime_error("level 1 layout: " + what);
 }
 
-// Every pixel must be wall, open ground or a forest marker: the game reads any other colour
-// as an actor.
+// Every pixel must be wall, open ground, cleared ground or a forest marker: the game reads
+// other colours as actors.
 void check_collision_colours(BITMAP* collision)
 {
     const int wall = to_colour(kWallColour);
     const int open = to_colour(kOpenColour);
     const int marker = to_colour(kMarkerColour);
+    const int cleared = to_colour(kClearedColour);
     long strays = 0;
     long markers = 0;
     for (int y = 0; y < collision->h; ++y) {
         for (int x = 0; x < collision->w; ++x) {
             const int c = get_px(collision, x, y);
             markers += c == marker;
-            strays += c != wall && c != open && c != marker;
+            strays += c != wall && c != open && c != marker && c != cleared;
         }
     }
     if (strays != 0) {
-        fail(std::to_string(strays) + " collision pixels are neither wall, ground nor marker");
+        fail(std::to_string(strays) +
+             " collision pixels are neither wall, ground, cleared ground nor marker");
     }
     if (markers != static_cast<long>(std::size(kForestMarkers))) {
         fail("expected one grey pixel per forest marker, found " + std::to_string(markers));

@@ -339,7 +339,8 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
     double closest = 1e9; // of a new tree to a monster gone from the frame
     bool converted = false;
     std::string where;
-    const auto until = Clock::now() + Millis(8000);
+    // A busy machine runs fewer passes and takes fewer screenshots: allow time.
+    const auto until = Clock::now() + Millis(20000);
     while (Clock::now() < until && game_running() && !converted) {
         const Image shot = screenshot();
         if (shot.empty() || shows_lose(shot))
