@@ -32,3 +32,20 @@ build_folder() {
     cmake -S "$GROVEFIRE_ROOT" -B "$folder" "$@"
     cmake --build "$folder" --parallel "$(nproc)"
 }
+
+# start_private_xvfb: starts an Xvfb with a 24-bit screen on a free display,
+# exports DISPLAY for it and stops it when the calling script exits.
+start_private_xvfb() {
+    GROVEFIRE_DISPLAY_FILE="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$GROVEFIRE_DISPLAY_FILE" \
+        >/dev/null 2>&1 &
+    GROVEFIRE_XVFB_PID=$!
+    trap 'kill "$GROVEFIRE_XVFB_PID" 2>/dev/null || true; rm -f "$GROVEFIRE_DISPLAY_FILE"' EXIT
+    local _
+    for _ in $(seq 100); do
+        [ -s "$GROVEFIRE_DISPLAY_FILE" ] && break
+        sleep 0.1
+    done
+    [ -s "$GROVEFIRE_DISPLAY_FILE" ] || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$GROVEFIRE_DISPLAY_FILE")"
+}
