@@ -1,0 +1,280 @@
+// One whole run of the game on its own level-1 pictures: the title menu, the briefing, the
+// debug view, the game picture, the pause screen, a resume and the quit from the pause screen.
+// With GROVEFIRE_SCREENSHOTS naming a folder, the run also leaves there the pictures the README
+// shows: game.png (the game picture) and briefing.png (a briefing page).
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "screens.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int pages = 17;
+constexpr int chief_pages = 8;
+constexpr int readme_page = 3;
+
+// The pause screen's quit item in window coordinates (bounds included).
+constexpr Rect pause_quit_item{305, 365, 474 - 305 + 1, 394 - 365 + 1};
+// Where the pointer rests during the run: on no item of the pause screen, off the bar.
+constexpr int rest_x = 790;
+constexpr int rest_y = 10;
+
+// True when more than one pixel in 200 of a sparse grid changed: another page or another frame.
+bool changed(const Image& before, const Image& now)
+{
+    if (before.width() != now.width() || before.height() != now.height())
+        return true;
+    long looked = 0, differ = 0;
+    for (int y = 0; y < now.height(); y += 5)
+        for (int x = 0; x < now.width(); x += 5) {
+            ++looked;
+            differ += before.row(y)[x] != now.row(y)[x] ? 1 : 0;
+        }
+    return differ * 200 > looked;
+}
+
+class PlaythroughTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        collision_ = picture("game/level/1/collision.bmp");
+        lose_ = picture("game/quit/lose.bmp");
+        pause_ = picture("pause/pause.bmp");
+        pause_quit_ = picture("pause/quit.bmp");
+        chief_ = picture("game/intro/chef.bmp");
+        sergeant_ = picture("game/intro/sergent.bmp");
+        for (int page = 1; page <= pages; ++page)
+            speech_.push_back(picture("game/intro/" + std::to_string(page) + ".bmp"));
+        bool loaded = !collision_.empty() && !lose_.empty() && !pause_.empty() &&
+                      !pause_quit_.empty() && !chief_.empty() && !sergeant_.empty();
+        for (const Image& s : speech_)
+            loaded = loaded && !s.empty();
+        ASSERT_TRUE(loaded) << "cannot read the generated pictures";
+    }
+
+    // Compares whole pictures, leaving out the pointer's surroundings.
+    bool shows(const Image& shot, const Image& picture, int x = 0, int y = 0) const
+    {
+        Compare compare;
+        compare.ignore = {around(pointer_x(), pointer_y())};
+        return shows_picture(shot, picture, x, y, compare);
+    }
+
+    // The briefing page: its speech picture right of the portrait, near the bottom, told apart
+    // from the page before on the pixels where the two speech pictures differ; and the portrait
+    // of who speaks it (the chief for the first eight pages) at the lower left.
+    bool shows_page(const Image& shot, int page) const
+    {
+        const Image& speech = speech_[page - 1];
+        const int sx = chief_.width() + 30;
+        const int sy = 600 - speech.height() - 15;
+        const Image& portrait = page <= chief_pages ? chief_ : sergeant_;
+        if (!shows(shot, speech, sx, sy) || !shows(shot, portrait, 0, 600 - chief_.height()))
+            return false;
+        if (page == 1)
+            return true;
+        const Image& before = speech_[page - 2];
+        long differ = 0, matched = 0;
+        for (int y = 0; y < speech.height() && y < before.height(); ++y)
+            for (int x = 0; x < speech.width() && x < before.width(); ++x) {
+                const Rgb mine = speech.rgb(x, y);
+                if (is_magenta(mine) || near(mine, before.rgb(x, y), 8))
+                    continue;
+                ++differ;
+                matched += near(shot.rgb(sx + x, sy + y), mine, 8) ? 1 : 0;
+            }
+        return differ >= 50 && double(matched) >= 0.95 * double(differ);
+    }
+
+    // What went wrong at a stage, with the lose picture named when it shows: on level 1 the
+    // monsters may have caught the ranger.
+    std::string trouble(const std::string& stage)
+    {
+        const Image& shot = last_screenshot();
+        if (!shot.empty() && shows(shot, lose_))
+            return "the game was lost (the lose picture shows) during " + stage +
+                   ": the monsters caught the ranger";
+        if (!game_running())
+            return "the game ended during " + stage + "; it printed: " + game_output();
+        return "at " + stage + " the debug line reads " + [&] {
+            std::ostringstream out;
+            out << read_debug_line(shot);
+            return out.str();
+        }();
+    }
+
+    // Saves the shot as a README picture when GROVEFIRE_SCREENSHOTS names a folder.
+    void save_for_readme(const Image& shot, const std::string& name)
+    {
+        const char* folder = std::getenv("GROVEFIRE_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0')
+            return;
+        const std::string path = std::string(folder) + "/" + name;
+        EXPECT_TRUE(shot.save(path)) << "cannot write " << path;
+    }
+
+    Image collision_;
+    Image lose_;
+    Image pause_;
+    Image pause_quit_;
+    Image chief_;
+    Image sergeant_;
+    std::vector<Image> speech_;
+};
+
+TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLevelOne)
+{
+    // The title menu.
+    ASSERT_NO_FATAL_FAILURE(start_at_menu());
+    EXPECT_TRUE(shows(last_screenshot(), title_menu().expected(MenuLook::menu)));
+    ASSERT_TRUE(point_and_wait(rest_x, rest_y, MenuLook::menu));
+
+    // The briefing: every page shows its speech and portrait until a held Space turns it.
+    ASSERT_TRUE(tap_key(XK_Return));
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE("briefing page " + std::to_string(page));
+        ASSERT_TRUE(wait_until([&](const Image& shot) { return shows_page(shot, page); },
+                               Millis(5000), Millis(5)))
+            << "page " << page << " did not show; " << trouble("the briefing");
+        const Image shown = last_screenshot();
+        if (page == readme_page)
+            save_for_readme(shown, "briefing.png");
+        // A page answers only once it has rested; then a short hold turns it.
+        std::this_thread::sleep_for(Millis(350));
+        bool turned = false;
+        for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+            ASSERT_TRUE(key_down(XK_space));
+            turned = wait_until([&](const Image& shot) { return changed(shown, shot); },
+                                Millis(150), Millis(2));
+            key_up(XK_space);
+        }
+        ASSERT_TRUE(turned) << "the held Space did not turn page " << page;
+    }
+
+    // The debug view: the object map of level 1 under the debug line.
+    ASSERT_TRUE(wait_until(
+        [&](const Image& shot) {
+            return find_debug_line(shot).found && shows_object_map(shot, collision_);
+        },
+        Millis(5000)))
+        << "the debug view did not show after the last page; " << trouble("the first frames");
+    const Image map_view = last_screenshot();
+    // The game sets the pointer in the middle of the window: move it off the pause items.
+    ASSERT_TRUE(point_and_wait(rest_x, rest_y, MenuLook::other));
+    const DebugReadout first_line = read_debug_line(map_view);
+    EXPECT_TRUE(first_line.found) << first_line;
+    EXPECT_GT(first_line.trees, 0) << "level 1 has trees: " << first_line;
+
+    // Keypad 5: the game picture with its sprites, and the health bar along the bottom. The
+    // ranger walks up meanwhile, away from the monsters that come for him. (Each key sent
+    // gives the window the focus again, which lets go of the keys the game saw held: Up goes
+    // down after the tap.)
+    ASSERT_TRUE(tap_key(XK_KP_Begin));
+    ASSERT_TRUE(key_down(XK_Up));
+    const auto health_bar_shows = [](const Image& shot, const DebugReadout& line) {
+        const int right = std::min(710, 7 * line.health + 10);
+        long red = 0, all = 0;
+        for (int y = 580; y <= 589; ++y)
+            for (int x = 50; x <= right; ++x) {
+                ++all;
+                red += shot.rgb(x, y) == Rgb{255, 0, 0} ? 1 : 0;
+            }
+        return all > 0 && red >= all * 98 / 100;
+    };
+    DebugReadout game_line;
+    const bool game_picture = wait_until(
+        [&](const Image& shot) {
+            game_line = read_debug_line(shot);
+            return game_line.found && game_line.health > 0 && health_bar_shows(shot, game_line) &&
+                   !shows_object_map(shot, collision_);
+        },
+        Millis(3000));
+    const bool walked_away = game_picture && wait_for_line(
+        [](const DebugReadout& line) { return line.player_y <= start_y - 60; }, Millis(3000),
+        &game_line);
+    key_up(XK_Up);
+    ASSERT_TRUE(game_picture) << "keypad 5 did not show the game picture with its health bar; "
+                              << trouble("the game picture");
+    ASSERT_TRUE(walked_away) << "the held Up did not walk the ranger 60 px up; "
+                             << trouble("the walk away");
+    EXPECT_FALSE(shows_object_map(last_screenshot(), collision_));
+
+    // Escape: the pause screen over the frame, darkened.
+    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
+        << "Escape did not open the pause screen; " << trouble("the pause");
+    std::this_thread::sleep_for(Millis(200));
+    const Image paused = screenshot();
+    ASSERT_TRUE(shows(paused, pause_)) << trouble("the pause");
+    {
+        // Where pause.bmp leaves the frame showing, every colour is at most half bright, and
+        // the health bar shows in dark red.
+        const Rect pointer = around(pointer_x(), pointer_y());
+        long seen = 0, dark = 0, bar = 0, dark_red = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                if (!is_magenta(pause_.rgb(x, y)) || pointer.contains(x, y))
+                    continue;
+                const Rgb c = paused.rgb(x, y);
+                ++seen;
+                dark += c.r <= 128 && c.g <= 128 && c.b <= 128 ? 1 : 0;
+                if (y >= 580 && y <= 589 && x >= 50 && x <= 60) {
+                    ++bar;
+                    dark_red += c == Rgb{127, 0, 0} ? 1 : 0;
+                }
+            }
+        ASSERT_GT(seen, 100000) << "pause.bmp leaves too little of the frame showing";
+        EXPECT_GE(double(dark), 0.99 * double(seen))
+            << "the frame behind the pause screen is not darkened: " << seen - dark << " of "
+            << seen << " pixels are brighter than half";
+        ASSERT_GT(bar, 0) << "pause.bmp covers the start of the health bar";
+        EXPECT_EQ(dark_red, bar) << "the health bar does not show darkened; at (55, 585) the "
+                                 << "window shows " << paused.rgb(55, 585);
+        if (HasFailure())
+            save_for_diagnosis(paused, "paused");
+    }
+
+    // Enter: the game goes on, and its frames move again.
+    ASSERT_TRUE(tap_key(XK_Return));
+    ASSERT_TRUE(wait_until(
+        [&](const Image& shot) { return !shows(shot, pause_) && find_debug_line(shot).found; },
+        Millis(3000)))
+        << "Enter did not resume the game; " << trouble("the resume");
+    ASSERT_TRUE(key_down(XK_Up));
+    DebugReadout walking;
+    const bool moving = wait_for_line(
+        [&](const DebugReadout& line) { return line.player_y < game_line.player_y; },
+        Millis(3000), &walking);
+    // A moment further on the camera has caught up with him: the picture for the README.
+    std::this_thread::sleep_for(Millis(400));
+    const Image walk_view = screenshot();
+    key_up(XK_Up);
+    ASSERT_TRUE(moving) << "the frames stand still after the resume: the ranger stays at y "
+                        << walking.player_y << "; " << trouble("the resume");
+    if (!shows(walk_view, lose_) && health_bar_shows(walk_view, read_debug_line(walk_view)))
+        save_for_readme(walk_view, "game.png");
+
+    // Escape again, and the pause screen's quit item ends the game.
+    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
+        << "Escape did not open the pause screen a second time; " << trouble("the second pause");
+    ASSERT_TRUE(point_and_wait(390, 380, MenuLook::other));
+    ASSERT_TRUE(pause_quit_item.contains(390, 380));
+    EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_quit_); },
+                           Millis(2000)))
+        << "the quit item is not highlighted under the pointer";
+    ASSERT_TRUE(tap_button(1));
+    const ExitStatus status = wait_exit(Millis(5000));
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+}
+
+} // namespace
+} // namespace e2e
