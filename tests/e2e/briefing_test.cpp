@@ -305,6 +305,12 @@ class IgnoredInputTest : public BriefingTest, public ::testing::WithParamInterfa
 TEST_P(IgnoredInputTest, LeavesThePageOnTheScreen)
 {
     const IgnoredCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitized harness sees a new page too late to tap within its 300 ms rest for sure:
+    // there a tap may rightly turn the page.
+    if (c.action == Action::tap_key_during_rest)
+        GTEST_SKIP() << "needs a harness quick enough to tap within the page's rest";
+#endif
     ASSERT_NO_FATAL_FAILURE(play_to_first_page());
     switch (c.action) {
     case Action::hold_key:
