@@ -55,10 +55,12 @@ static BITMAP* create_bitmap_check(int width, int height)
 }
 
 /*
- * play_pass: one pass of the frame loop, its steps in their fixed order.
- * Nothing waits between passes: one pass is one frame.
+ * play_rules: the first seven steps of a pass, in their fixed order: the
+ * camera, the frame reset, then trees, shots, monsters and the player, and
+ * the control keys. Everything the world does in a frame happens here; what
+ * follows only draws, shows and serves requests.
  */
-void play_pass(t_environment* environment)
+void play_rules(t_environment* environment)
 {
     scroll(environment);
     init(environment);
@@ -67,6 +69,15 @@ void play_pass(t_environment* environment)
     update_monsters(environment);
     update_player(environment);
     getkeys(environment);
+}
+
+/*
+ * play_pass: one pass of the frame loop, its ten steps in their fixed order.
+ * Nothing waits between passes: one pass is one frame.
+ */
+void play_pass(t_environment* environment)
+{
+    play_rules(environment);
     display_bitmap_from_map(environment, environment->displayed);
     blit_frame(environment);
     do_extern(environment);

@@ -97,5 +97,8 @@ void fill_history(t_action* history);
 
 int game(int width_screen, int height_screen, int fullscreen, int level_number);
 
+// The steps of a pass that change the world: camera, frame reset, actors, keys.
+void play_rules(t_environment* environment);
+
 // One pass of the frame loop, its ten steps in order.
 void play_pass(t_environment* environment);

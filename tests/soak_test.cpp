@@ -41,13 +41,7 @@ struct soak_level : test_world {
 
     void pass()
     {
-        scroll(environment);
-        init(environment);
-        update_trees(environment);
-        update_shots(environment);
-        update_monsters(environment);
-        update_player(environment);
-        getkeys(environment);
+        play_rules(environment);
     }
 };
 

@@ -106,13 +106,7 @@ struct level_world {
     // the drawing scan, the screen copy and the requests' service.
     void rules_pass()
     {
-        scroll(environment);
-        init(environment);
-        update_trees(environment);
-        update_shots(environment);
-        update_monsters(environment);
-        update_player(environment);
-        getkeys(environment);
+        play_rules(environment);
     }
 
     // The image-table slot that holds `picture`, or -1.
