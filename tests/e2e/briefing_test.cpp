@@ -114,21 +114,6 @@ private:
     std::vector<Image> speech_;
 };
 
-// True when the window no longer shows what it showed: a cheap look at a sparse grid of pixels,
-// quick enough to catch a page within a few milliseconds of its drawing.
-bool changed(const Image& before, const Image& now)
-{
-    if (before.width() != now.width() || before.height() != now.height())
-        return true;
-    long looked = 0, differ = 0;
-    for (int y = 0; y < now.height(); y += 5)
-        for (int x = 0; x < now.width(); x += 5) {
-            ++looked;
-            differ += before.row(y)[x] != now.row(y)[x] ? 1 : 0;
-        }
-    return differ * 200 > looked;
-}
-
 class BriefingTest : public ScreenTest {
 protected:
     // Chooses play on the title menu with the button, so that no key is held when the first

@@ -122,10 +122,6 @@ INSTANTIATE_TEST_SUITE_P(PointerSides, FiringTest,
                              return info.param.name;
                          });
 
-// The pause screen's items in window coordinates (bounds included).
-constexpr Rect resume_item{271, 288, 510 - 271 + 1, 319 - 288 + 1};
-constexpr Rect pause_quit_item{305, 365, 474 - 305 + 1, 394 - 365 + 1};
-
 enum class Resume { enter_key, button_on_resume };
 
 struct ResumeCase {
@@ -162,32 +158,19 @@ protected:
     {
         const Rgb dark_ground{open_background.r / 2, open_background.g / 2,
                               open_background.b / 2};
-        const Rgb dark_red{127, 0, 0};
-        const Rect pointer = around(px_, py_);
-        const Rect bar{50, 580, 710 - 50 + 1, 10};
-        long ground = 0, ground_seen = 0, red = 0, red_seen = 0;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                if (!is_magenta(pause_.rgb(x, y)) || pointer.contains(x, y))
-                    continue;
-                if (bar.contains(x, y)) {
-                    ++red;
-                    red_seen += shot.rgb(x, y) == dark_red ? 1 : 0;
-                } else if (y >= 8) {
-                    ++ground;
-                    ground_seen += shot.rgb(x, y) == dark_ground ? 1 : 0;
-                }
-            }
-        ASSERT_GT(ground, 100000) << "pause.bmp leaves too little of the frame showing";
-        ASSERT_GT(red, 1000) << "pause.bmp covers the health bar";
+        const BehindPause behind =
+            look_behind_pause(shot, pause_, around(px_, py_), Rect{50, 580, 710 - 50 + 1, 10},
+                              [&](Rgb c) { return c == dark_ground; });
+        ASSERT_GT(behind.frame, 100000) << "pause.bmp leaves too little of the frame showing";
+        ASSERT_GT(behind.bar, 1000) << "pause.bmp covers the health bar";
         // The player's sprite covers a little of the ground; nothing else stands on it.
-        EXPECT_GE(double(ground_seen), 0.9 * double(ground))
-            << "the ground does not show darkened: only " << ground_seen << " of " << ground
-            << " pixels are " << dark_ground << "; at (100, 100) the window shows "
+        EXPECT_GE(double(behind.frame_dark), 0.9 * double(behind.frame))
+            << "the ground does not show darkened: only " << behind.frame_dark << " of "
+            << behind.frame << " pixels are " << dark_ground << "; at (100, 100) the window shows "
             << shot.rgb(100, 100);
-        EXPECT_GE(double(red_seen), 0.98 * double(red))
-            << "the health bar does not show darkened: " << red_seen << " of " << red
-            << " pixels are " << dark_red << "; at (60, 585) the window shows "
+        EXPECT_GE(double(behind.bar_dark), 0.98 * double(behind.bar))
+            << "the health bar does not show darkened: " << behind.bar_dark << " of "
+            << behind.bar << " pixels are dark red; at (60, 585) the window shows "
             << shot.rgb(60, 585);
     }
 

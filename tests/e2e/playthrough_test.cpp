@@ -20,25 +20,9 @@ constexpr int pages = 17;
 constexpr int chief_pages = 8;
 constexpr int readme_page = 3;
 
-// The pause screen's quit item in window coordinates (bounds included).
-constexpr Rect pause_quit_item{305, 365, 474 - 305 + 1, 394 - 365 + 1};
 // Where the pointer rests during the run: on no item of the pause screen, off the bar.
 constexpr int rest_x = 790;
 constexpr int rest_y = 10;
-
-// True when more than one pixel in 200 of a sparse grid changed: another page or another frame.
-bool changed(const Image& before, const Image& now)
-{
-    if (before.width() != now.width() || before.height() != now.height())
-        return true;
-    long looked = 0, differ = 0;
-    for (int y = 0; y < now.height(); y += 5)
-        for (int x = 0; x < now.width(); x += 5) {
-            ++looked;
-            differ += before.row(y)[x] != now.row(y)[x] ? 1 : 0;
-        }
-    return differ * 200 > looked;
-}
 
 class PlaythroughTest : public ScreenTest {
 protected:
@@ -222,27 +206,18 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
     {
         // Where pause.bmp leaves the frame showing, every colour is at most half bright, and
         // the health bar shows in dark red.
-        const Rect pointer = around(pointer_x(), pointer_y());
-        long seen = 0, dark = 0, bar = 0, dark_red = 0;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                if (!is_magenta(pause_.rgb(x, y)) || pointer.contains(x, y))
-                    continue;
-                const Rgb c = paused.rgb(x, y);
-                ++seen;
-                dark += c.r <= 128 && c.g <= 128 && c.b <= 128 ? 1 : 0;
-                if (y >= 580 && y <= 589 && x >= 50 && x <= 60) {
-                    ++bar;
-                    dark_red += c == Rgb{127, 0, 0} ? 1 : 0;
-                }
-            }
-        ASSERT_GT(seen, 100000) << "pause.bmp leaves too little of the frame showing";
-        EXPECT_GE(double(dark), 0.99 * double(seen))
-            << "the frame behind the pause screen is not darkened: " << seen - dark << " of "
-            << seen << " pixels are brighter than half";
-        ASSERT_GT(bar, 0) << "pause.bmp covers the start of the health bar";
-        EXPECT_EQ(dark_red, bar) << "the health bar does not show darkened; at (55, 585) the "
-                                 << "window shows " << paused.rgb(55, 585);
+        const BehindPause behind = look_behind_pause(
+            paused, pause_, around(pointer_x(), pointer_y()), Rect{50, 580, 11, 10},
+            [](Rgb c) { return c.r <= 128 && c.g <= 128 && c.b <= 128; });
+        ASSERT_GT(behind.frame, 100000) << "pause.bmp leaves too little of the frame showing";
+        EXPECT_GE(double(behind.frame_dark), 0.99 * double(behind.frame))
+            << "the frame behind the pause screen is not darkened: "
+            << behind.frame - behind.frame_dark << " of " << behind.frame
+            << " pixels are brighter than half";
+        ASSERT_GT(behind.bar, 0) << "pause.bmp covers the start of the health bar";
+        EXPECT_EQ(behind.bar_dark, behind.bar)
+            << "the health bar does not show darkened; at (55, 585) the window shows "
+            << paused.rgb(55, 585);
         if (HasFailure())
             save_for_diagnosis(paused, "paused");
     }

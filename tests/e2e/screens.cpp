@@ -200,6 +200,41 @@ DebugReadout read_debug_line(const Image& shot)
     return line;
 }
 
+bool changed(const Image& before, const Image& now)
+{
+    if (before.width() != now.width() || before.height() != now.height())
+        return true;
+    long looked = 0, differ = 0;
+    for (int y = 0; y < now.height(); y += 5)
+        for (int x = 0; x < now.width(); x += 5) {
+            ++looked;
+            differ += before.row(y)[x] != now.row(y)[x] ? 1 : 0;
+        }
+    return differ * 200 > looked;
+}
+
+BehindPause look_behind_pause(const Image& shot, const Image& pause_picture, Rect pointer,
+                              Rect bar, const std::function<bool(Rgb)>& dark)
+{
+    BehindPause behind;
+    const int w = std::min(shot.width(), pause_picture.width());
+    const int h = std::min(shot.height(), pause_picture.height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!is_magenta(pause_picture.rgb(x, y)) || pointer.contains(x, y))
+                continue;
+            const Rgb c = shot.rgb(x, y);
+            if (bar.contains(x, y)) {
+                ++behind.bar;
+                behind.bar_dark += c == Rgb{127, 0, 0} ? 1 : 0;
+            } else if (y >= 8) {
+                ++behind.frame;
+                behind.frame_dark += dark(c) ? 1 : 0;
+            }
+        }
+    return behind;
+}
+
 bool is_tree_colour(Rgb c)
 {
     return c.r == 0 && c.g != 0;

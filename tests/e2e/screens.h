@@ -71,6 +71,27 @@ struct DebugReadout {
 std::ostream& operator<<(std::ostream& out, const DebugReadout& line);
 DebugReadout read_debug_line(const Image& shot);
 
+// True when more than one pixel in 200 of a sparse grid changed between two shots: another
+// page, another screen or another frame.
+bool changed(const Image& before, const Image& now);
+
+// The pause screen's items in window coordinates (bounds included).
+constexpr Rect resume_item{271, 288, 510 - 271 + 1, 319 - 288 + 1};
+constexpr Rect pause_quit_item{305, 365, 474 - 305 + 1, 394 - 365 + 1};
+
+// What the shot shows where the pause picture leaves the frame showing (its magenta pixels),
+// the pointer's surroundings left out: the frame's pixels below the top row of text and how
+// many of them `dark` accepts, and apart from them the pixels inside `bar` (a stretch of the
+// health bar) and how many of those show the bar's red darkened to (127, 0, 0).
+struct BehindPause {
+    long frame = 0;
+    long frame_dark = 0;
+    long bar = 0;
+    long bar_dark = 0;
+};
+BehindPause look_behind_pause(const Image& shot, const Image& pause_picture, Rect pointer,
+                              Rect bar, const std::function<bool(Rgb)>& dark);
+
 // The object map's colour code, as the debug view shows it.
 bool is_tree_colour(Rgb c);    // (0, n mod 255 + 1, n div 255)
 bool is_shot_colour(Rgb c);    // (1, n mod 255 + 1, n div 255)
