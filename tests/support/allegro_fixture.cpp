@@ -10,6 +10,7 @@
 #include "monster.h"
 #include "shot.h"
 #include "tree.h"
+#include "world_wiring.h"
 
 
 rgb pixel_rgb(BITMAP* bitmap, int x, int y)
@@ -84,23 +85,8 @@ test_world::test_world(int map_w, int map_h, int screen_w, int screen_h)
     clear_bitmap(level->background);
 
     environment = new_environment();
-    init_tab((void**)type, IMAGE_SLOTS);
-    init_tab((void**)monster, ACTOR_SLOTS);
-    init_tab((void**)tree, ACTOR_SLOTS);
-    init_tab((void**)shot, ACTOR_SLOTS);
-    environment->player = player;
-    environment->level = level;
-    environment->tree = tree;
-    environment->monster = monster;
-    environment->shot = shot;
-    environment->buffer = create_bitmap(screen_w, screen_h);
-    clear_bitmap(environment->buffer);
-    environment->map = create_bitmap(map_w, map_h);
-    clear_bitmap(environment->map);
-    environment->type = type;
-    environment->displayed = &displayed;
-    environment->collisionMap = create_bitmap(map_w, map_h);
-    clear_bitmap(environment->collisionMap);
+    wire_world(environment, player, level, {tree, monster, shot, type, &displayed}, screen_w,
+               screen_h);
 }
 
 void test_world::clear_actors()

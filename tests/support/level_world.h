@@ -1,6 +1,7 @@
 // A game world on the real level pictures, wired the way the game's set-up
-// wires it: the player, the level and its pictures, the image table, the
-// three actor tables, the object map, the scratch map and a back buffer.
+// wires it (world_wiring.h): the player, the level and its pictures, the
+// image table, the three actor tables, the object map, the scratch map and a
+// back buffer.
 // Header-only, so that the tests and the benchmark can share it. Allegro must
 // be started and its colour depth set before one is made.
 #pragma once
@@ -23,6 +24,7 @@
 #include "player.h"
 #include "shot.h"
 #include "tree.h"
+#include "world_wiring.h"
 
 struct level_world {
     // Works in a fresh folder beside a link named picture to `pictures` (the
@@ -44,24 +46,7 @@ struct level_world {
         player = new_player();
         level = new_level(level_number);
         environment = new_environment();
-        init_tab((void**)type, IMAGE_SLOTS);
-        init_tab((void**)monster, ACTOR_SLOTS);
-        init_tab((void**)tree, ACTOR_SLOTS);
-        init_tab((void**)shot, ACTOR_SLOTS);
-        environment->player = player;
-        environment->level = level;
-        environment->tree = tree;
-        environment->monster = monster;
-        environment->shot = shot;
-        environment->buffer = create_bitmap(800, 600);
-        environment->map = create_bitmap(level->total_map_width, level->total_map_height);
-        environment->type = type;
-        environment->displayed = &displayed;
-        environment->collisionMap = create_bitmap(level->total_map_width, level->total_map_height);
-        clear_bitmap(environment->buffer);
-        clear_bitmap(environment->map);
-        clear_bitmap(environment->collisionMap);
-        displayed = {};
+        wire_world(environment, player, level, {tree, monster, shot, type, &displayed}, 800, 600);
     }
 
     // The game's set-up after the records: the first frame reset, the image
