@@ -4,7 +4,7 @@
 
 GROVEFIRE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 GROVEFIRE_PACKAGES=(cmake g++ make pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
-                    libx11-dev libxtst-dev xvfb)
+                    libx11-dev libxtst-dev xvfb valgrind)
 
 # install_missing_packages: installs, with apt-get, each package that is not
 # installed yet; does nothing when everything is there.

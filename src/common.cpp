@@ -4,18 +4,34 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bmp_check.h"
 #include "graphics.h"
 
 t_test temp_test = {0, 0};
 
 /*
- * load_bitmap_check: loads the BMP picture `pictureName`, a path relative to
- * the working directory. Never returns null: a picture that cannot be loaded
+ * load_picture: loads the BMP picture `pictureName`, a path relative to the
+ * working directory, and returns it, or null when the file is missing or
+ * Allegro cannot read it safely (see check_bmp_file). The palette handed to
+ * the loader starts black, so a palette picture whose pixels point past the
+ * colours its file holds shows black there rather than whatever the stack held.
+ */
+BITMAP* load_picture(const char* pictureName)
+{
+    if (check_bmp_file(pictureName) != BMP_SAFE)
+        return NULL;
+    PALETTE palette = {};
+    return load_bitmap(pictureName, palette);
+}
+
+/*
+ * load_bitmap_check: loads the picture `pictureName` as load_picture does.
+ * Never returns null: a picture that cannot be loaded, damaged ones included,
  * shows "cant find <path>" and ends the program with status 1.
  */
 BITMAP* load_bitmap_check(const char* pictureName)
 {
-    BITMAP* picture = load_bitmap(pictureName, NULL);
+    BITMAP* picture = load_picture(pictureName);
     if (picture == NULL) {
         allegro_message("cant find %s", pictureName);
         exit(1);

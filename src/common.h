@@ -16,6 +16,7 @@ struct bitmap_deleter {
 };
 using unique_bitmap = std::unique_ptr<BITMAP, bitmap_deleter>;
 
+BITMAP* load_picture(const char* pictureName);
 BITMAP* load_bitmap_check(const char* pictureName);
 void secured_allegro_init(int fullscreen, int width_screen, int height_screen);
 void extend_do_circle(BITMAP* bmp, float x, float y, int radius, t_test* test);

@@ -1,6 +1,7 @@
 // Bad pictures: the real game with one picture file damaged at a time, and with level and
-// sprite pictures that load but make no sense. A picture the game cannot read ends it with
-// "cant find <path>" and status 1 once it is needed; a picture that loads, however damaged,
+// sprite pictures that load but make no sense. A picture the game cannot read, or one that
+// Allegro's loader could not read safely (a size whose byte count wraps, a compressed run past
+// the bitmap), ends it with "cant find <path>" and status 1 once it is needed; a picture that loads, however damaged,
 // is played with: the game goes through its menu, its briefing and about 1,000 passes of
 // play, then pauses and quits with status 0. Nothing may crash or hang.
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include <X11/keysym.h>
 
+#include "bmp_files.h"
 #include "screens.h"
 
 namespace e2e {
@@ -68,8 +70,10 @@ std::vector<PictureFile> every_picture()
 enum class Damage {
     missing,   // the file is not there
     empty,     // zero bytes
-    truncated, // cut in the middle of its pixels: Allegro still reads it, the rest black
+    truncated, // cut in the middle of its pixels: Allegro still reads it, the rest white
     not_bmp,   // a text file under the picture's name
+    wrapping,  // a header claiming 65536 x 65536 pixels, whose byte count wraps in Allegro
+    overrun,   // an RLE8 picture whose first run writes past the end of its bitmap
 };
 
 const char* to_string(Damage damage)
@@ -83,6 +87,10 @@ const char* to_string(Damage damage)
         return "Truncated";
     case Damage::not_bmp:
         return "NotBmp";
+    case Damage::wrapping:
+        return "WrappingSize";
+    case Damage::overrun:
+        return "RleOverrun";
     }
     return "?";
 }
@@ -103,7 +111,8 @@ std::vector<DamageCase> every_damage()
 {
     std::vector<DamageCase> cases;
     for (const PictureFile& file : every_picture())
-        for (Damage damage : {Damage::missing, Damage::empty, Damage::truncated, Damage::not_bmp})
+        for (Damage damage : {Damage::missing, Damage::empty, Damage::truncated, Damage::not_bmp,
+                              Damage::wrapping, Damage::overrun})
             cases.push_back({file, damage});
     return cases;
 }
@@ -146,6 +155,12 @@ protected:
         }
         case Damage::not_bmp:
             std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a picture\n";
+            break;
+        case Damage::wrapping:
+            bmp_files::write(path, bmp_files::size_that_wraps());
+            break;
+        case Damage::overrun:
+            bmp_files::write(path, bmp_files::rle8_run_past_the_bitmap());
             break;
         }
     }
