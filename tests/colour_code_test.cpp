@@ -1,6 +1,11 @@
 // The object-map colour code: the three encoders, and the two readings of a
-// colour, by a circle probe (test_circle_pixel) and by the drawing scan
-// (get_object_type).
+// colour, by a circle probe (test_circle_pixel, or the probe's direct row
+// reading) and by the drawing scan (get_object_type). The readings run at
+// both colour depths the code survives: 32-bit maps are read by rows, 24-bit
+// maps and circles past the prepared outlines go through do_circle and
+// getpixel.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "allegro_fixture.h"
@@ -33,17 +38,6 @@ std::ostream& operator<<(std::ostream& out, const reading& r)
 // A preset no reader ever writes, so that "left alone" shows.
 const reading untouched = {NOT_SET, 777};
 
-// What a radius-10 probe reports when the one colour met lies at the
-// bottom point of its outline; the preset when it meets nothing.
-reading probe_reading(int pixel)
-{
-    unique_bitmap map = filled_bitmap(30, 30, {0, 0, 0});
-    putpixel(map.get(), 15, 25, pixel);
-    t_test result = {untouched.type, untouched.nb};
-    extend_do_circle(map.get(), 15.0f, 15.0f, 10, &result);
-    return {result.type, result.nb};
-}
-
 // What the drawing scan reads from a pixel value.
 reading scan_reading(int pixel)
 {
@@ -53,20 +47,60 @@ reading scan_reading(int pixel)
     return {type, number};
 }
 
-// The components the colour survives as in a 32-bit bitmap.
-rgb stored(int pixel)
-{
-    unique_bitmap bitmap(create_bitmap(1, 1));
-    putpixel(bitmap.get(), 0, 0, pixel);
-    return pixel_rgb(bitmap.get(), 0, 0);
-}
-
 int colour(rgb c)
 {
     return makecol(c.r, c.g, c.b);
 }
 
-TEST(colour_code, each_kind_encodes_its_slot_and_both_readers_give_it_back)
+// The colour depth of the maps and the probe's radius: 32 bits up to radius
+// 64 take the row reading, 24 bits and radius 65 the do_circle walk.
+struct map_setting {
+    int depth;
+    int radius;
+};
+
+std::string setting_name(const ::testing::TestParamInfo<map_setting>& info)
+{
+    return std::to_string(info.param.depth) + "_bits_radius_" + std::to_string(info.param.radius);
+}
+
+// Every reading on maps of the setting's colour depth; the colour
+// encoders and makecol then work at that depth too.
+class colour_code_on_map : public ::testing::TestWithParam<map_setting> {
+  protected:
+    void SetUp() override { set_color_depth(GetParam().depth); }
+    void TearDown() override { set_color_depth(32); }
+
+    // What a probe of the setting's radius reports when the one colour met
+    // lies at the bottom point of its outline; the preset when it meets
+    // nothing.
+    reading probe_reading(int pixel) const
+    {
+        const int radius = GetParam().radius;
+        const int centre = radius + 5;
+        unique_bitmap map = filled_bitmap(2 * centre + 1, 2 * centre + 1, {0, 0, 0});
+        EXPECT_EQ(bitmap_color_depth(map.get()), GetParam().depth);
+        putpixel(map.get(), centre, centre + radius, pixel);
+        t_test result = {untouched.type, untouched.nb};
+        extend_do_circle(map.get(), (float)centre, (float)centre, radius, &result);
+        return {result.type, result.nb};
+    }
+
+    // The components the colour survives as in a bitmap of the setting's depth.
+    static rgb stored(int pixel)
+    {
+        unique_bitmap bitmap(create_bitmap(1, 1));
+        putpixel(bitmap.get(), 0, 0, pixel);
+        return pixel_rgb(bitmap.get(), 0, 0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(depths, colour_code_on_map,
+                         ::testing::Values(map_setting{32, 10}, map_setting{24, 10},
+                                           map_setting{32, 65}),
+                         setting_name);
+
+TEST_P(colour_code_on_map, each_kind_encodes_its_slot_and_both_readers_give_it_back)
 {
     struct row {
         int n;
@@ -76,6 +110,8 @@ TEST(colour_code, each_kind_encodes_its_slot_and_both_readers_give_it_back)
         {0, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}},
         {254, {0, 255, 0}, {255, 0, 0}, {1, 255, 0}},
         {255, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}},
+        {509, {0, 255, 1}, {255, 0, 1}, {1, 255, 1}},
+        {510, {0, 1, 2}, {1, 0, 2}, {1, 1, 2}},
         {999, {0, 235, 3}, {235, 0, 3}, {1, 235, 3}},
     };
     for (const row& r : rows) {
@@ -99,7 +135,7 @@ TEST(colour_code, each_kind_encodes_its_slot_and_both_readers_give_it_back)
     }
 }
 
-TEST(colour_code, every_slot_of_every_table_reads_back_as_its_own_kind_and_number)
+TEST_P(colour_code_on_map, every_slot_of_every_table_reads_back_as_its_own_kind_and_number)
 {
     struct kind {
         int (*encode)(int);
@@ -125,7 +161,7 @@ TEST(colour_code, the_decoders_read_only_their_two_components)
     EXPECT_EQ(tree_number(0, 255, 255), 65279);
 }
 
-TEST(colour_code, scenery_and_stray_colours_read_by_the_probe_and_by_the_scan)
+TEST_P(colour_code_on_map, scenery_and_stray_colours_read_by_the_probe_and_by_the_scan)
 {
     const reading nothing = {NONE, 0};
     struct row {
@@ -143,7 +179,9 @@ TEST(colour_code, scenery_and_stray_colours_read_by_the_probe_and_by_the_scan)
         {"blue alone", {0, 0, 200}, untouched, nothing},
         {"the forest marker", {125, 125, 125}, untouched, nothing},
         {"yellow", {255, 255, 0}, untouched, nothing},
-        {"a near-wall grey", {254, 254, 253}, untouched, nothing},
+        {"a near-wall grey, blue off", {254, 254, 253}, untouched, nothing},
+        {"a near-wall grey, green off", {254, 253, 254}, untouched, nothing},
+        {"a near-wall grey, red off", {253, 254, 254}, untouched, nothing},
         {"pure red is monster 254", {255, 0, 0}, {MONSTER, 254}, {MONSTER, 254}},
         {"a stray green is tree 51009", {0, 10, 200}, {TREE, 51009}, {TREE, 51009}},
         {"the mask colour is monster 65279", {255, 0, 255}, {MONSTER, 65279}, {MONSTER, 65279}},
@@ -155,7 +193,8 @@ TEST(colour_code, scenery_and_stray_colours_read_by_the_probe_and_by_the_scan)
     }
 }
 
-TEST(colour_code, a_point_outside_the_map_is_nothing_to_the_probe_and_the_player_to_the_scan)
+TEST_P(colour_code_on_map,
+       a_point_outside_the_map_is_nothing_to_the_probe_and_the_player_to_the_scan)
 {
     unique_bitmap map = filled_bitmap(4, 4, {0, 0, 0});
     const int outside = getpixel(map.get(), -1, 2);
@@ -167,7 +206,7 @@ TEST(colour_code, a_point_outside_the_map_is_nothing_to_the_probe_and_the_player
     EXPECT_EQ((reading{temp_test.type, temp_test.nb}), untouched);
 }
 
-TEST(colour_code, a_pixel_of_nothing_leaves_the_finding_of_an_earlier_point)
+TEST_P(colour_code_on_map, a_pixel_of_nothing_leaves_the_finding_of_an_earlier_point)
 {
     // The per-point reading only ever writes: the probe's latest finding
     // stands until another object is met.

@@ -3,8 +3,9 @@
 // reading each point, the last matching point deciding. Checked on
 // randomized maps painted with the colours the probe reads (trees, monsters
 // and shots of low and of stray high numbers, walls) and with colours it
-// does not (ground, white, forest markers, others), for every radius from 2
-// to 64 and centres on, near and off the map's edges.
+// does not (ground, white, forest markers, greys next to the wall colour,
+// others), for every radius from 2 to 64 and centres on, near and off the
+// map's edges.
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -51,7 +52,7 @@ t_test plain_probe(BITMAP* bmp, float x, float y, int radius, t_test preset)
 // A colour the probe or the drawing step may meet on a map.
 int random_colour(std::mt19937& random)
 {
-    std::uniform_int_distribution<int> kind(0, 11);
+    std::uniform_int_distribution<int> kind(0, 12);
     std::uniform_int_distribution<int> low(0, 999);
     std::uniform_int_distribution<int> any(0, 65000); // stray numbers of 1000 and more too
     std::uniform_int_distribution<int> byte(0, 255);
@@ -67,6 +68,11 @@ int random_colour(std::mt19937& random)
     case 8: return makecol(125, 125, 125);
     case 9: return makecol(255, 0, 255);
     case 10: return makecol(byte(random), byte(random), byte(random));
+    case 11: { // a grey one component off the wall colour
+        int c[3] = {254, 254, 254};
+        c[byte(random) % 3] = byte(random) % 2 ? 253 : 255;
+        return makecol(c[0], c[1], c[2]);
+    }
     default: return makecol(0, 0, 0);
     }
 }
