@@ -68,18 +68,23 @@ std::string setting_name(const ::testing::TestParamInfo<map_setting>& info)
 // encoders and makecol then work at that depth too.
 class colour_code_on_map : public ::testing::TestWithParam<map_setting> {
   protected:
-    void SetUp() override { set_color_depth(GetParam().depth); }
+    void SetUp() override
+    {
+        set_color_depth(GetParam().depth);
+        const int size = 2 * (GetParam().radius + 5) + 1;
+        map.reset(create_bitmap(size, size));
+        ASSERT_EQ(bitmap_color_depth(map.get()), GetParam().depth);
+    }
     void TearDown() override { set_color_depth(32); }
 
-    // What a probe of the setting's radius reports when the one colour met
-    // lies at the bottom point of its outline; the preset when it meets
-    // nothing.
+    // What a probe of the setting's radius reports on a black map when the
+    // one colour met lies at the bottom point of its outline; the preset
+    // when it meets nothing.
     reading probe_reading(int pixel) const
     {
         const int radius = GetParam().radius;
         const int centre = radius + 5;
-        unique_bitmap map = filled_bitmap(2 * centre + 1, 2 * centre + 1, {0, 0, 0});
-        EXPECT_EQ(bitmap_color_depth(map.get()), GetParam().depth);
+        clear_to_color(map.get(), makecol(0, 0, 0));
         putpixel(map.get(), centre, centre + radius, pixel);
         t_test result = {untouched.type, untouched.nb};
         extend_do_circle(map.get(), (float)centre, (float)centre, radius, &result);
@@ -93,6 +98,8 @@ class colour_code_on_map : public ::testing::TestWithParam<map_setting> {
         putpixel(bitmap.get(), 0, 0, pixel);
         return pixel_rgb(bitmap.get(), 0, 0);
     }
+
+    unique_bitmap map;
 };
 
 INSTANTIATE_TEST_SUITE_P(depths, colour_code_on_map,
