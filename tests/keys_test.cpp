@@ -6,6 +6,7 @@
 
 #include "allegro_fixture.h"
 #include "environment.h"
+#include "game.h"
 #include "player.h"
 #include "shot.h"
 
@@ -100,6 +101,31 @@ TEST_F(keys, the_side_of_the_pointer_sets_the_facing_and_the_firing_point)
         EXPECT_EQ(world.shot[0]->pos_x, r.feet_x + r.fire_x) << r.where;
         EXPECT_EQ(world.shot[0]->pos_y, 700.0f + r.fire_y) << r.where;
     }
+}
+
+TEST_F(keys, in_a_whole_pass_the_button_fires_from_where_his_step_took_him_and_turns_him_last)
+{
+    firing_range world;
+    world.environment->screen_scrolling_type = 0; // the camera stays put
+    world.point_at(900, 700);
+    type_a_character();
+    key[KEY_RIGHT] = 1;
+    mouse_b = 1;
+    play_rules(world.environment);
+    key[KEY_RIGHT] = 0;
+
+    ASSERT_EQ(world.player->pos_x, 1010.0f);
+    ASSERT_NE(world.shot[0], nullptr);
+    EXPECT_EQ(world.shot[0]->pos_x, 1010.0f - 30);
+    EXPECT_EQ(world.shot[0]->pos_y, 700.0f - 97);
+    // The pointer lies left: firing turns him after his step to the right.
+    EXPECT_EQ(world.facing(), 1);
+    EXPECT_EQ(world.sheet(), SHOOTING_SHEET);
+
+    mouse_b = 0;
+    play_rules(world.environment);
+    EXPECT_EQ(world.sheet(), WALKING_SHEET);
+    EXPECT_EQ(world.live(), 1);
 }
 
 TEST_F(keys, a_shot_is_aimed_from_its_firing_point_so_one_60_px_above_the_feet_flies_down)

@@ -7,6 +7,7 @@
 
 #include "allegro_fixture.h"
 #include "environment.h"
+#include "game.h"
 #include "monster.h"
 #include "player.h"
 #include "shot.h"
@@ -163,6 +164,40 @@ TEST_F(player_rules, a_later_test_of_an_axis_decides_its_step_and_two_axes_step_
     }
 }
 
+TEST_F(player_rules, a_sideways_probe_stays_on_his_row_when_he_also_steps_up_or_down)
+{
+    // One tree pixel: on the outline of the sideways probe centred on his own
+    // row, or on that of a probe centred on the row he steps to, and on no
+    // outline of the vertical probe. From (400, 400) at speed 10.
+    struct row {
+        const char* what;
+        int keys;
+        int x, y;
+        float mov_x, mov_y;
+        int64_t sideways_found;
+    };
+    const row rows[] = {
+        {"up and right, the pixel right of his row", UP | RIGHT_KEY, 420, 400, 0, -10, TREE},
+        {"up and right, the pixel above the stepped row", UP | RIGHT_KEY, 410, 380, 10, -10,
+         NOT_SET},
+        {"down and left, the pixel left of his row", DOWN | LEFT_KEY, 380, 400, 0, 10, TREE},
+        {"down and left, the pixel below the stepped row", DOWN | LEFT_KEY, 390, 420, -10, 10,
+         NOT_SET},
+    };
+    for (const row& r : rows) {
+        field world;
+        world.put(r.x, r.y, 0, tree_color(4));
+        hold(r.keys);
+        open_gate();
+        world.pass();
+        EXPECT_EQ(world.player->mov_x, r.mov_x) << r.what;
+        EXPECT_EQ(world.player->mov_y, r.mov_y) << r.what;
+        const t_test& sideways =
+            (r.keys & RIGHT_KEY) != 0 ? world.player->test.right : world.player->test.left;
+        EXPECT_EQ(sideways.type, r.sideways_found) << r.what;
+    }
+}
+
 TEST_F(player_rules, the_earlier_test_of_an_axis_keeps_its_finding)
 {
     field world;
@@ -193,6 +228,9 @@ TEST_F(player_rules, monsters_and_shots_never_stop_him_and_the_last_object_met_d
         {"a tree met before a monster", tree_color(5), monster_color(3), MONSTER, -10},
         {"a monster met before a tree", monster_color(3), tree_color(5), TREE, 0},
         {"a wall met before a shot", makecol(254, 254, 254), shot_color(4), SHOT, -10},
+        // White, his own colour, is nothing to his probes.
+        {"white alone", 0, makecol(255, 255, 255), NOT_SET, -10},
+        {"a tree met before white", tree_color(5), makecol(255, 255, 255), TREE, 0},
     };
     for (const row& r : rows) {
         field world;
@@ -402,6 +440,21 @@ TEST_F(player_rules, the_contact_probe_starts_each_pass_from_nothing)
     EXPECT_EQ(world.player->surrounded, 0);
 }
 
+TEST_F(player_rules, in_a_whole_pass_his_contact_probe_meets_a_monster_where_it_stepped_to)
+{
+    // A monster 15 px to his right steps toward him before his update runs;
+    // its disc at its new place reaches his contact probe.
+    field world;
+    world.environment->screen_scrolling_type = 0;
+    world.monster[0] = new_monster(415, 400, 1, world.type);
+    world.environment->current_number.monster = 1;
+    play_rules(world.environment);
+    ASSERT_NE(world.monster[0], nullptr);
+    ASSERT_LT(world.monster[0]->pos_x, 415.0f);
+    EXPECT_EQ(world.player->test.center.type, MONSTER);
+    EXPECT_EQ(world.player->health, 97.0f);
+}
+
 TEST_F(player_rules, a_monster_against_him_every_frame_loses_the_game_in_the_50th)
 {
     field world;
@@ -589,22 +642,6 @@ TEST_F(player_rules, his_white_disc_of_radius_10_is_painted_on_his_new_truncated
     };
     for (const row& r : rows)
         EXPECT_EQ(pixel_rgb(map, r.x, r.y), r.inside ? white : black) << r.x << ", " << r.y;
-}
-
-TEST_F(player_rules, his_own_disc_never_stops_him_or_touches_him_in_the_next_frame)
-{
-    // The frame reset wipes last frame's disc; within the frame, white is
-    // nothing to a probe. Walking back and forth keeps him free.
-    field world;
-    for (int frame = 0; frame < 6; frame++) {
-        hold(frame % 2 == 0 ? RIGHT_KEY : LEFT_KEY);
-        open_gate();
-        world.pass();
-        EXPECT_NE(world.player->mov_x, 0.0f) << frame;
-    }
-    EXPECT_EQ(world.player->pos_x, 400.0f);
-    EXPECT_EQ(world.player->health, 100.0f);
-    EXPECT_EQ(world.player->surrounded, 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "allegro_fixture.h"
 #include "environment.h"
+#include "game.h"
 #include "monster.h"
 #include "shot.h"
 #include "tree.h"
@@ -377,20 +378,32 @@ TEST(update_shots, of_two_shots_that_meet_the_higher_slot_ends_and_the_lower_fli
     }
 }
 
-TEST(update_shots, monsters_and_the_player_painted_later_in_the_pass_never_end_a_shot)
+TEST(update_shots, a_shot_moves_before_the_monsters_paint_so_it_flies_on_and_the_monster_turns)
 {
+    // Whole passes: the shots move and probe before the monsters paint their
+    // discs, so the missile's probe never meets the sleeping monster 18 px
+    // ahead of it, while the monster's own probe meets the missile's disc.
     shot_range world;
-    t_shot* shot = world.place(0, BULLET, 50, 50, 1, 0);
-    for (int frame = 1; frame <= 3; frame++) {
-        world.pass();
-        ASSERT_EQ(world.shot[0], shot) << frame;
-        // What the monster update and the player's update paint after the shots.
-        circlefill(world.environment->map, (int)shot->pos_x + 5, 50, MONSTER_RADIUS,
-                   monster_color(0));
-        circlefill(world.environment->map, (int)shot->pos_x, 45, 10, makecol(255, 255, 255));
-    }
-    EXPECT_EQ(shot->pos_x, 53.0f);
+    world.monster[0] = new_monster(118, 50, 1, world.type);
+    world.environment->current_number.monster = 1;
+    t_shot* missile = world.place(0, MISSILE, 95, 50, 5, 0);
+
+    play_rules(world.environment);
+    ASSERT_EQ(world.shot[0], missile);
+    EXPECT_EQ(missile->pos_x, 100.0f);
+    EXPECT_EQ(missile->test.type, 0);
     EXPECT_EQ(world.live(), 1);
+    EXPECT_EQ(world.monster[0], nullptr);
+    ASSERT_NE(world.tree[0], nullptr);
+    EXPECT_EQ(world.tree[0]->pos_x, 118.0f);
+
+    // The next pass paints the new tree before the shots move: the missile
+    // ends on it and sets it burning.
+    play_rules(world.environment);
+    EXPECT_EQ(world.shot[0], nullptr);
+    EXPECT_EQ(world.live(), 0);
+    EXPECT_EQ(world.tree[0]->dps, 5.0f);
+    EXPECT_EQ(world.tree[0]->health, 100.0f);
 }
 
 TEST(update_shots, a_survivor_paints_its_disc_at_its_truncated_centre_in_its_slot_colour)

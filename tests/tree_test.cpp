@@ -50,6 +50,29 @@ rgb tree_rgb(int n)
 
 const rgb black = {0, 0, 0};
 
+TEST(new_tree, stands_healthy_and_spawnable_showing_the_slot_it_is_given)
+{
+    forest world;
+    for (int slot : {1, 3}) {
+        t_tree* tree = new_tree(12.5f, 30.75f, slot, world.type);
+        EXPECT_EQ(tree->picture, world.type[slot]) << slot;
+        EXPECT_EQ(tree->pos_x, 12.5f);
+        EXPECT_EQ(tree->pos_y, 30.75f);
+        EXPECT_EQ(tree->health, 100.0f);
+        EXPECT_EQ(tree->dps, 0.0f);
+        EXPECT_EQ(tree->spawnable, 1);
+        for (const t_action& entry : tree->history) {
+            EXPECT_EQ(entry.deplacement.type, 2);
+            EXPECT_EQ(entry.deplacement.direction, 1);
+            EXPECT_EQ(entry.action.type, 2);
+            EXPECT_EQ(entry.action.direction, 1);
+        }
+        delete tree;
+    }
+    // Entering and counting it are the caller's.
+    EXPECT_EQ(world.environment->current_number.tree, 0);
+}
+
 TEST(tree_update, a_tree_that_never_burns_is_painted_every_pass_and_runs_no_rings)
 {
     forest world;
