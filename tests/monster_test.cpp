@@ -7,6 +7,7 @@
 
 #include "allegro_fixture.h"
 #include "environment.h"
+#include "game.h"
 #include "monster.h"
 #include "shot.h"
 #include "tree.h"
@@ -85,6 +86,26 @@ struct hunting_ground : test_world {
         init(environment);
         environment->clock = clock;
         update_trees(environment);
+        update_monsters(environment);
+    }
+    // A shot standing still, which the shot update paints into the map as
+    // long as its probe meets nothing.
+    t_shot* hold_shot(int slot, float x, float y)
+    {
+        shot[slot] = new t_shot();
+        shot[slot]->type = BULLET;
+        shot[slot]->pos_x = x;
+        shot[slot]->pos_y = y;
+        environment->current_number.shot++;
+        return shot[slot];
+    }
+    // A frame with the shot update between the trees and the monsters.
+    void frame_with_shots(uint64_t clock)
+    {
+        init(environment);
+        environment->clock = clock;
+        update_trees(environment);
+        update_shots(environment);
         update_monsters(environment);
     }
     rgb on_map(int x, int y) { return pixel_rgb(environment->map, x, y); }
@@ -178,35 +199,49 @@ TEST(spawning, the_spawn_point_is_read_at_the_tree_centre_plus_32_truncated)
 
 TEST(spawning, only_an_unburnt_tree_on_black_ground_spawns_while_others_are_drawn_again)
 {
+    enum on_the_map { nothing, tree_disc, shot_disc };
     struct row {
         const char* what;
-        rgb at_point; // at the first tree's spawn point (232, 132)
+        rgb at_point;       // at the first tree's spawn point (232, 132) of the collision picture
+        on_the_map painted; // what this frame's updates paint over that point
         float first_x;
         int spawnable;
     };
     const row rows[] = {
-        {"a wall", wall, 200, 1},
-        {"a forest marker", {125, 125, 125}, 200, 1},
-        {"a tree disc", colour_of(tree_color(7)), 200, 1},
-        {"a shot disc", colour_of(shot_color(3)), 200, 1},
-        {"blue that reads as nothing", {0, 0, 1}, 200, 1},
-        {"the outside of the map", black, 790, 1},
-        {"a burnt tree", black, 200, 0},
+        {"a wall", wall, nothing, 200, 1},
+        {"a forest marker", {125, 125, 125}, nothing, 200, 1},
+        {"a tree colour", colour_of(tree_color(7)), nothing, 200, 1},
+        {"a shot colour", colour_of(shot_color(3)), nothing, 200, 1},
+        {"blue that reads as nothing", {0, 0, 1}, nothing, 200, 1},
+        // Black in the collision picture, covered on the map alone.
+        {"another tree's disc", black, tree_disc, 200, 1},
+        {"a shot's disc", black, shot_disc, 200, 1},
+        {"the outside of the map", black, nothing, 790, 1},
+        {"a burnt tree", black, nothing, 200, 0},
     };
     for (const row& r : rows) {
         hunting_ground world;
         t_tree* first = world.plant(0, r.first_x, 100);
         first->spawnable = r.spawnable;
         world.plant(2, 400.5f, 300.5f); // slot 1 stays empty
+        if (r.painted == tree_disc) {
+            world.plant(3, 240, 140); // its own spawn point is a wall
+            world.paint_collision(272, 172, wall);
+        }
+        if (r.painted == shot_disc)
+            world.hold_shot(4, 232, 132);
         world.paint_collision(232, 132, r.at_point);
         srand(5);
         for (uint64_t clock = 10; clock <= 300; clock += 10)
-            world.frame(clock);
+            world.frame_with_shots(clock);
         ASSERT_EQ(world.environment->current_number.monster, 30) << r.what;
         for (int slot = 0; slot < 30; slot++) {
             ASSERT_NE(world.monster[slot], nullptr) << r.what;
             EXPECT_EQ(world.monster[slot]->pos_x, 432.5f) << r.what << ", " << slot;
             EXPECT_EQ(world.monster[slot]->pos_y, 332.5f) << r.what << ", " << slot;
+        }
+        if (r.painted == shot_disc) {
+            EXPECT_NE(world.shot[4], nullptr) << "the shot stood all along";
         }
     }
 }
@@ -248,11 +283,14 @@ TEST(spawning, a_frame_without_a_spawn_point_or_a_free_slot_spawns_nothing_and_d
 
 TEST(spawning, a_monster_or_the_player_standing_on_the_point_does_not_prevent_a_spawn)
 {
+    // Whole passes in the game's order: both stand on the spawn point (332, 332)
+    // and are painted there into the map in every pass, after the spawning step.
     struct row {
         const char* who;
         bool monster, player;
     };
-    const row rows[] = {{"a monster", true, false}, {"the player", false, true}};
+    const row rows[] = {
+        {"a monster", true, false}, {"the player", false, true}, {"both", true, true}};
     for (const row& r : rows) {
         hunting_ground world;
         world.plant(0, 300, 300);
@@ -260,12 +298,22 @@ TEST(spawning, a_monster_or_the_player_standing_on_the_point_does_not_prevent_a_
             world.release(0, 332, 332);
         if (r.player)
             world.place_player(332, 332);
-        world.frame(9);
-        world.frame(10);
-        const int slot = r.monster ? 1 : 0;
-        ASSERT_NE(world.monster[slot], nullptr) << r.who;
-        EXPECT_EQ(world.monster[slot]->pos_x, 332.0f) << r.who;
-        EXPECT_EQ(world.environment->current_number.monster, r.monster ? 2 : 1) << r.who;
+        const int before = world.environment->current_number.monster;
+        for (int pass = 1; pass <= 30; pass++) {
+            play_rules(world.environment);
+            // The map as the pass before the first spawn leaves it.
+            const rgb standing = r.player ? rgb{255, 255, 255} : colour_of(monster_color(0));
+            if (pass == 8) {
+                ASSERT_EQ(world.on_map(332, 332), standing) << r.who;
+            }
+        }
+        ASSERT_EQ(world.environment->clock, 30u);
+        EXPECT_EQ(world.environment->current_number.monster, before + 3) << r.who;
+        for (int slot = before; slot < before + 3; slot++) {
+            ASSERT_NE(world.monster[slot], nullptr) << r.who << ", " << slot;
+            EXPECT_EQ(world.monster[slot]->pos_x, 332.0f) << r.who << ", " << slot;
+            EXPECT_EQ(world.monster[slot]->pos_y, 332.0f) << r.who << ", " << slot;
+        }
     }
 }
 
@@ -334,6 +382,7 @@ TEST(spawning, a_seed_spawns_the_same_monsters_the_tree_drawn_among_live_trees_i
             EXPECT_EQ(monster->pos_x, expected[k].x) << seed << ", " << k;
             EXPECT_EQ(monster->speed, expected[k].speed) << seed << ", " << k;
             EXPECT_EQ(facing_of(monster), expected[k].facing) << seed << ", " << k;
+            EXPECT_EQ(monster->picture, world.type[11]) << seed << ", " << k;
             // Every monster's clock rises once at each multiple of 5 after its spawn.
             const uint64_t rises = (120 - 10 * (uint64_t)(k + 1)) / 5;
             EXPECT_EQ(monster->clock, expected[k].clock + rises) << seed << ", " << k;
@@ -424,20 +473,35 @@ TEST(movement, waking_steps_and_turns_at_once_and_moving_waits_for_a_clock_multi
         world.frame(clock);
         ASSERT_EQ(state_of(monster), WANDERING) << clock;
     }
-    world.frame(40);
-    EXPECT_EQ(state_of(monster), MOVING);
-    EXPECT_EQ(monster->pos_x, 421.0f);
-    // Clocks 20, 25, 30, 35 and 40 each advanced the animation.
-    EXPECT_EQ(monster->clock, clock_at_start + 5);
+    EXPECT_EQ(monster->pos_x, 420.0f);
+    // Clocks 20, 25, 30 and 35 each advanced the animation.
+    EXPECT_EQ(monster->clock, clock_at_start + 4);
 
-    // The player walks out of reach, up and to the left: the monster stands but turns.
-    world.place_player(400, -100);
-    world.frame(41);
-    EXPECT_EQ(monster->pos_x, 421.0f);
+    // Out of reach on a multiple of 20, up and to the left: it stays
+    // WANDERING and stands, but turns.
+    world.place_player(420, -100);
+    world.frame(40);
+    EXPECT_EQ(state_of(monster), WANDERING);
+    EXPECT_EQ(monster->pos_x, 420.0f);
     EXPECT_EQ(monster->pos_y, 300.0f);
     EXPECT_EQ(facing_of(monster), TOP);
+
+    // Back within reach: MOVING only from the next multiple of 20.
+    world.place_player(600, 300);
+    for (uint64_t clock = 41; clock < 60; clock++) {
+        world.frame(clock);
+        ASSERT_EQ(state_of(monster), WANDERING) << clock;
+    }
     world.frame(60);
     EXPECT_EQ(state_of(monster), MOVING);
+    EXPECT_EQ(monster->pos_x, 440.0f);
+    EXPECT_EQ(facing_of(monster), RIGHT);
+
+    // MOVING stays MOVING, out of reach too.
+    world.place_player(440, -100);
+    world.frame(80);
+    EXPECT_EQ(state_of(monster), MOVING);
+    EXPECT_EQ(monster->pos_y, 300.0f);
 }
 
 TEST(movement, a_step_is_taken_on_an_axis_only_when_the_player_is_more_than_speed_away)
@@ -521,6 +585,26 @@ TEST(movement, trees_and_monsters_block_a_step_by_axis_and_walls_never_do)
     }
 }
 
+TEST(movement, a_step_blocked_in_one_frame_is_free_in_the_next_once_the_tree_is_gone)
+{
+    // A tree on both the X and the Y probe of a monster at (200, 200), then gone.
+    hunting_ground world;
+    world.plant(0, 216, 216);
+    t_monster* monster = world.release(0, 200, 200, 2, WANDERING);
+    world.place_player(204, 203);
+    world.frame(21);
+    ASSERT_EQ(monster->pos_x, 200.0f);
+    ASSERT_EQ(monster->pos_y, 200.0f);
+    ASSERT_EQ(monster->test.type, TREE);
+
+    delete world.tree[0];
+    world.tree[0] = nullptr;
+    world.environment->current_number.tree--;
+    world.frame(22);
+    EXPECT_EQ(monster->pos_x, 202.0f);
+    EXPECT_EQ(monster->pos_y, 202.0f);
+}
+
 TEST(movement, of_two_monsters_side_by_side_the_lower_sees_the_old_disc_the_higher_the_new)
 {
     // The player far to the right: monster 0 meets monster 1 where it stands.
@@ -584,6 +668,9 @@ TEST(conversion, a_shot_met_by_a_probe_turns_the_monster_into_a_tree_in_the_lowe
         {"a shot on the Y probe once a tree blocks x", 40, 40, 300, 322, 328, 300, false, true, 0,
          0},
         {"a shot on the diagonal probe", 40, 40, 302, 322, 0, 0, false, true, 0, 0},
+        // The X probe's shot stands; no diagonal probe may meet the tree below.
+        {"a shot on the X probe and a tree on the diagonal probe only", 40, 40, 302, 280, 302, 328,
+         false, true, 0, 0},
         {"a tree met later on the X probe", 40, 0, 322, 300, 284, 282, false, false, 300.5f,
          300.25f},
         {"a monster's old disc read after the map", 40, 40, 322, 300, 0, 0, true, false, 300.5f,
