@@ -125,6 +125,12 @@ TEST(forest_rings, each_marker_not_covered_by_an_earlier_ring_gives_its_ring_tre
          47,
          {250, 445},
          {650, 450}},
+        // First in column order, though not in row order.
+        {"a second marker inside the ring, up and to the right",
+         {{450, 450, 1, 1, grey}, {550, 350, 1, 1, grey}},
+         47,
+         {250, 445},
+         {650, 450}},
         {"a second marker on the ring's outline",
          {{450, 450, 1, 1, grey}, {650, 450, 1, 1, grey}},
          47,
@@ -165,6 +171,18 @@ TEST(forest_rings, ring_trees_come_first_in_scan_order_then_the_row_in_order_of_
         point a = world.at(slot - 1), b = world.at(slot);
         EXPECT_TRUE(a.x < b.x || (a.x == b.x && a.y < b.y)) << a << " then " << b;
     }
+    // The filling meets the outline: no black is left inside the ring for the row.
+    for (int dy = -199; dy <= 199; dy++)
+        for (int dx = -199; dx <= 199; dx++)
+            if (dx * dx + dy * dy <= 199 * 199) {
+                ASSERT_FALSE(pixel_rgb(world.environment->map, 450 + dx, 450 + dy) == black)
+                    << "(" << 450 + dx << ", " << 450 + dy << ")";
+            }
+    // Each ring tree's disc is painted at once in its own slot's colour.
+    for (int slot = 0; slot < ring; slot++) {
+        const int pixel = getpixel(world.environment->map, world.at(slot).x, world.at(slot).y);
+        EXPECT_EQ(pixel, tree_color(slot)) << world.at(slot);
+    }
     EXPECT_EQ(world.at(ring).x, 0);
     for (int slot = ring; slot < world.count(); slot++) {
         point p = world.at(slot);
@@ -181,19 +199,58 @@ TEST(forest_rings, ring_trees_come_first_in_scan_order_then_the_row_in_order_of_
     EXPECT_EQ(world.tree[0]->picture, world.type[1]);
 }
 
-TEST(forest_rings, a_ring_cut_by_the_map_edge_gives_fewer_trees_all_inside_the_map)
+TEST(forest_rings, a_ring_cut_by_the_map_edge_counts_only_its_red_pixels_inside_the_map)
 {
-    level_world world(900, 900);
-    world.paint({100, 450, 1, 1, grey});
-    world.place(1);
-    const int ring = world.ring_trees();
-    EXPECT_GT(ring, 0);
-    EXPECT_LT(ring, 47);
-    for (int slot = 0; slot < ring; slot++) {
-        EXPECT_GE(world.at(slot).x, 0);
-        EXPECT_LE(world.at(slot).y, 899);
+    // A full ring's first tree is the tenth pixel of the 29-pixel run in its
+    // leftmost column (centre's row - 14 to + 14); cut, the count starts at
+    // the first red pixel inside the map.
+    struct row {
+        const char* what;
+        point marker;
+        point first;
+    };
+    const row rows[] = {
+        // Columns 0 to 4 hold one pixel at the top and one at the bottom.
+        {"on the left edge", {0, 450}, {4, 650}},
+        {"on the right edge", {899, 450}, {699, 445}},
+        {"on the top edge", {450, 0}, {250, 9}},
+        {"on the bottom edge", {450, 899}, {250, 894}},
+        {"in the bottom right corner", {899, 899}, {699, 894}},
+    };
+    for (const row& r : rows) {
+        level_world world(900, 900);
+        world.paint({r.marker.x, r.marker.y, 1, 1, grey});
+        world.place(1);
+        const int ring = world.ring_trees();
+        EXPECT_GT(ring, 0) << r.what;
+        EXPECT_LT(ring, 47) << r.what;
+        if (ring > 0) {
+            EXPECT_EQ(world.at(0), r.first) << r.what;
+        }
+        EXPECT_TRUE(world.table_is_true()) << r.what;
     }
-    EXPECT_TRUE(world.table_is_true());
+}
+
+TEST(forest_rings, red_pixels_on_every_edge_of_the_map_count)
+{
+    struct row {
+        const char* what;
+        patch line; // ten red pixels
+        point tree;
+    };
+    const row rows[] = {
+        {"the first column", {0, 100, 1, 10, red}, {0, 109}},
+        {"the last column", {299, 100, 1, 10, red}, {299, 109}},
+        {"the first row", {100, 0, 10, 1, red}, {109, 0}},
+        {"the last row", {100, 199, 10, 1, red}, {109, 199}},
+    };
+    for (const row& r : rows) {
+        level_world world(300, 200);
+        world.paint(r.line);
+        world.place(1);
+        ASSERT_EQ(world.ring_trees(), 1) << r.what;
+        EXPECT_EQ(world.at(0), r.tree) << r.what;
+    }
 }
 
 TEST(random_row, follows_the_draws_of_the_seed_in_their_order)
@@ -248,14 +305,22 @@ TEST(random_row, ends_on_every_picture_and_stands_only_on_black_in_its_band)
          0,
          0,
          {}},
-        {"black only on the band's edges",
+        {"black only on the band's top row",
          600,
          400,
          wall,
-         {{0, 116, 600, 1, black}, {0, 383, 600, 1, black}},
+         {{0, 116, 600, 1, black}},
          1,
          15,
-         {116, 383}},
+         {116}},
+        {"black only on the band's bottom row",
+         600,
+         400,
+         wall,
+         {{0, 383, 600, 1, black}},
+         1,
+         15,
+         {383}},
         {"a map 116 px wide", 116, 400, black, {}, 0, 0, {}},
         {"a map 117 px wide", 117, 400, black, {}, 1, 1, {}},
         {"a map 100 px wide", 100, 400, black, {}, 0, 0, {}},
