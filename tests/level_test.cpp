@@ -297,6 +297,7 @@ TEST(random_row, ends_on_every_picture_and_stands_only_on_black_in_its_band)
         {"a map 132 px high", 600, 132, black, {}, 0, 0, {}},
         {"a map 133 px high", 600, 133, black, {}, 1, 15, {116}},
         {"walls everywhere", 600, 400, wall, {}, 0, 0, {}},
+        {"ground a probe crosses, yet not black", 600, 400, {0, 0, 1}, {}, 0, 0, {}},
         {"black only just outside the band",
          600,
          400,

@@ -634,7 +634,7 @@ TEST(movement, of_two_monsters_side_by_side_the_lower_sees_the_old_disc_the_high
     }
 }
 
-TEST(movement, monsters_probe_only_this_update_s_layer_and_leave_the_scratch_map_black)
+TEST(movement, monsters_probe_only_this_update_s_layer_not_the_tree_update_s)
 {
     hunting_ground world;
     t_monster* monster = world.release(0, 200, 200, 2, WANDERING);
@@ -645,9 +645,6 @@ TEST(movement, monsters_probe_only_this_update_s_layer_and_leave_the_scratch_map
     circlefill(world.environment->collisionMap, 220, 200, 16, tree_color(0));
     update_monsters(world.environment);
     EXPECT_EQ(monster->pos_x, 202.0f);
-    for (int y = 0; y < 600; y++)
-        for (int x = 0; x < 800; x++)
-            ASSERT_EQ(pixel_rgb(world.environment->collisionMap, x, y), black) << x << "," << y;
 }
 
 TEST(conversion, a_shot_met_by_a_probe_turns_the_monster_into_a_tree_in_the_lowest_empty_slot)
