@@ -211,14 +211,14 @@ TEST(forest_rings, a_ring_cut_by_the_map_edge_counts_only_its_red_pixels_inside_
     };
     const row rows[] = {
         // Columns 0 to 4 hold one pixel at the top and one at the bottom.
-        {"on the left edge", {0, 450}, {4, 650}},
-        {"on the right edge", {899, 450}, {699, 445}},
-        {"on the top edge", {450, 0}, {250, 9}},
-        {"on the bottom edge", {450, 899}, {250, 894}},
-        {"in the bottom right corner", {899, 899}, {699, 894}},
+        {"on the left edge", {0, 350}, {4, 550}},
+        {"on the right edge", {699, 350}, {499, 345}},
+        {"on the top edge", {350, 0}, {150, 9}},
+        {"on the bottom edge", {350, 699}, {150, 694}},
+        {"in the bottom right corner", {699, 699}, {499, 694}},
     };
     for (const row& r : rows) {
-        level_world world(900, 900);
+        level_world world(700, 700);
         world.paint({r.marker.x, r.marker.y, 1, 1, grey});
         world.place(1);
         const int ring = world.ring_trees();
