@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "allegro_fixture.h"
@@ -96,13 +98,41 @@ TEST(import_bitmap, fills_the_tree_monster_and_shot_slots_and_no_other)
             destroy_bitmap(picture);
 }
 
-TEST(import_bitmap, stops_the_program_at_the_first_missing_picture)
+TEST(import_bitmap, stops_the_program_at_the_first_missing_picture_in_the_order_of_loading)
 {
-    scratch_folder folder;
-    folder.write_picture("picture/game/level/1/tree/1.bmp", 64, 80, {0, 10, 0});
-    BITMAP* type[IMAGE_SLOTS];
-    init_tab((void**)type, IMAGE_SLOTS);
-    EXPECT_EXIT(import_bitmap(type, 1), ::testing::ExitedWithCode(1), "");
+    // The seven files in their order of loading, for level 3. Each case keeps
+    // the first `present` of them and names the next; with a gap, the files
+    // after it are there too.
+    const char* const order[] = {
+        "picture/game/level/3/tree/1.bmp", "picture/game/level/3/tree/2.bmp",
+        "picture/game/level/3/tree/3.bmp", "picture/game/level/3/tree/4.bmp",
+        "picture/game/monster/1.bmp",      "picture/game/shot/missile.bmp",
+        "picture/game/shot/bullet.bmp",
+    };
+    struct row {
+        int missing;
+        bool later_present;
+    };
+    const row rows[] = {{0, false}, {1, false}, {2, false}, {3, false}, {4, false},
+                        {5, false}, {6, false}, {0, true},  {4, true},  {5, true}};
+    for (const row& r : rows) {
+        scratch_folder folder;
+        for (int n = 0; n < 7; n++)
+            if (n < r.missing || (r.later_present && n > r.missing))
+                folder.write_picture(order[n], 8, 8, {0, 10, 0});
+        BITMAP* type[IMAGE_SLOTS];
+        init_tab((void**)type, IMAGE_SLOTS);
+        std::string message = "^cant find " + std::string(order[r.missing]) + "$";
+        // allegro_message prints on standard output without a display; the
+        // death test reads standard error.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                import_bitmap(type, 3);
+            },
+            ::testing::ExitedWithCode(1), ::testing::ContainsRegex(message))
+            << order[r.missing];
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and how the end of a pass serves it.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -23,6 +24,7 @@ const rgb pause_mark = {10, 20, 30};
 const rgb play_mark = {40, 50, 60};
 const rgb quit_mark = {70, 80, 90};
 const rgb lose_mark = {200, 10, 10};
+const rgb win_mark = {10, 200, 10};
 const int play_spot_x = 35;
 const int quit_spot_x = 55;
 
@@ -46,6 +48,7 @@ struct paused_world : test_world {
         write_marked_picture(folder, "picture/pause/play.bmp", play_mark, {0, play_spot_x - 5});
         write_marked_picture(folder, "picture/pause/quit.bmp", quit_mark, {0, quit_spot_x - 5});
         write_marked_picture(folder, "picture/game/quit/lose.bmp", lose_mark, {0}, 5);
+        write_marked_picture(folder, "picture/game/quit/win.bmp", win_mark, {0}, 5);
         clear_to_color(environment->buffer, makecol(255, 255, 255));
         put_rgb(environment->buffer, 400, 500, {1, 0, 3});
         put_rgb(environment->buffer, 401, 500, {201, 100, 51});
@@ -143,11 +146,13 @@ TEST_F(pause_screen, each_pass_draws_the_picture_of_the_item_under_the_pointer)
 
 TEST_F(pause_screen, a_held_button_chooses_the_item_under_the_pointer_and_nothing_off_them)
 {
+    int row_number = 0;
     for (const hover_row& r : hover_rows) {
         paused_world world;
         mouse_x = r.x;
         mouse_y = r.y;
-        mouse_b = 1;
+        // Any button chooses: the rows take the left, right and middle one in turn.
+        mouse_b = 1 << (row_number++ % 3);
         const bool closed = pause_ends_by_itself(world.environment, r.item == 0 ? 150ms : 5s);
         EXPECT_EQ(closed, r.item != 0) << r.x << ", " << r.y;
         EXPECT_EQ(world.environment->action.quit, r.item == 2 ? 1 : 0) << r.x << ", " << r.y;
@@ -247,65 +252,168 @@ TEST_F(pause_screen, each_opening_loads_the_pictures_and_darkens_the_back_buffer
     EXPECT_EQ(on_screen(400, 500), (rgb{0, 0, 1}));
 }
 
-TEST_F(pause_screen, the_end_of_the_pass_opens_it_and_the_frame_clock_stands_still)
+TEST_F(pause_screen, the_end_of_the_pass_stands_in_the_pause_screen_until_a_choice)
 {
     struct row {
         const char* choice;
         int x, y;
         bool enter;
+        int buttons;
         int quit;
     };
-    const row rows[] = {{"resume with Enter", 100, 100, true, 0},
-                        {"quit with a button", 400, 380, false, 1}};
+    const row rows[] = {{"resume with Enter", 100, 100, true, 0, 0},
+                        {"resume with the right button", 400, 300, false, 2, 0},
+                        {"quit with the left button", 400, 380, false, 1, 1}};
     for (const row& r : rows) {
         paused_world world;
-        world.environment->clock = 41;
         world.environment->action.menu = 1;
         mouse_x = r.x;
         mouse_y = r.y;
-        mouse_b = r.enter ? 0 : 1;
-        key[KEY_ENTER] = r.enter ? 1 : 0;
-        EXPECT_TRUE(ends_by_itself([&] { do_extern(world.environment); }, 5s)) << r.choice;
-        EXPECT_EQ(world.environment->clock, 41u) << r.choice;
+        std::atomic<bool> returned{false};
+        auto hold_then_choose = [&] {
+            // The pass does not end while the pause screen waits.
+            EXPECT_TRUE(screen_shows(200, 200, {127, 127, 127})) << r.choice;
+            std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(returned) << r.choice;
+            mouse_b = r.buttons;
+            key[KEY_ENTER] = r.enter ? 1 : 0;
+        };
+        EXPECT_TRUE(ends_by_itself(
+            [&] {
+                do_extern(world.environment);
+                returned = true;
+            },
+            5s, hold_then_choose))
+            << r.choice;
         EXPECT_EQ(world.environment->action.quit, r.quit) << r.choice;
         EXPECT_EQ(on_screen(200, 200), (rgb{127, 127, 127})) << r.choice;
         release_everything();
     }
 }
 
-TEST_F(pause_screen, a_pass_that_pauses_and_loses_shows_the_pause_screen_then_the_lose_picture)
+TEST_F(pause_screen, a_pass_that_pauses_and_ends_shows_the_pause_screen_then_the_end_picture)
 {
     struct row {
         const char* choice;
+        bool lose; // otherwise the pass wins
         int x, y;
         rgb item_mark;
     };
-    const row rows[] = {{"resume", 100, 100, pause_mark}, {"quit", 400, 380, quit_mark}};
+    const row rows[] = {{"resume, then lose", true, 100, 100, pause_mark},
+                        {"quit, then lose", true, 400, 380, quit_mark},
+                        {"quit, then win", false, 400, 380, quit_mark}};
     for (const row& r : rows) {
         paused_world world;
         world.environment->action.menu = 1;
-        world.environment->action.lose = 1;
+        world.environment->action.lose = r.lose ? 1 : 0;
+        world.environment->action.win = r.lose ? 0 : 1;
+        const rgb end_mark = r.lose ? lose_mark : win_mark;
         mouse_x = r.x;
         mouse_y = r.y;
-        auto choose_then_leave_the_lose_picture = [&] {
+        auto choose_then_leave_the_end_picture = [&] {
             if (r.item_mark == quit_mark)
                 mouse_b = 1;
             else
                 key[KEY_ENTER] = 1;
-            // The lose picture waits for Enter once the pause screen has closed.
-            EXPECT_TRUE(screen_shows(2, 2, lose_mark)) << r.choice;
+            // The end picture waits for Enter once the pause screen has closed.
+            EXPECT_TRUE(screen_shows(2, 2, end_mark)) << r.choice;
             key[KEY_ENTER] = 1;
         };
         const bool closed = ends_by_itself([&] { do_extern(world.environment); }, 5s,
-                                           choose_then_leave_the_lose_picture);
+                                           choose_then_leave_the_end_picture);
         EXPECT_TRUE(closed) << r.choice;
         EXPECT_EQ(world.environment->action.quit, 1) << r.choice;
-        // The lose picture lies over the pause screen's last drawing.
-        EXPECT_EQ(on_screen(2, 2), lose_mark) << r.choice;
+        // The end picture lies over the pause screen's last drawing.
+        EXPECT_EQ(on_screen(2, 2), end_mark) << r.choice;
         EXPECT_EQ(on_screen(7, 7), r.item_mark) << r.choice;
         EXPECT_EQ(on_screen(300, 300), (rgb{127, 127, 127})) << r.choice;
         release_everything();
     }
+}
+
+// The end pictures: drawn masked over the last frame, each waiting for a held
+// Enter and nothing else, after which the game ends.
+class end_picture : public pause_screen {};
+
+TEST_F(end_picture, waits_for_a_held_enter_over_the_frame_then_ends_the_game)
+{
+    struct row {
+        const char* what;
+        bool lose, win;
+        rgb shown;
+    };
+    const row rows[] = {{"lose", true, false, lose_mark}, {"win", false, true, win_mark}};
+    const rgb frame = {60, 70, 80};
+    for (const row& r : rows) {
+        paused_world world;
+        world.environment->action.lose = r.lose ? 1 : 0;
+        world.environment->action.win = r.win ? 1 : 0;
+        clear_to_color(screen, makecol(frame.r, frame.g, frame.b));
+        // Escape, Space and every button leave the picture on the screen.
+        key[KEY_ESC] = 1;
+        key[KEY_SPACE] = 1;
+        mouse_x = 400;
+        mouse_y = 380;
+        mouse_b = 7;
+        std::atomic<bool> returned{false};
+        auto watch_then_hold_enter = [&] {
+            EXPECT_TRUE(screen_shows(2, 2, r.shown)) << r.what;
+            std::this_thread::sleep_for(150ms);
+            EXPECT_FALSE(returned) << r.what;
+            EXPECT_EQ(world.environment->action.quit, 0) << r.what;
+            key[KEY_ENTER] = 1;
+        };
+        EXPECT_TRUE(ends_by_itself(
+            [&] {
+                do_extern(world.environment);
+                returned = true;
+            },
+            5s, watch_then_hold_enter))
+            << r.what;
+        EXPECT_EQ(world.environment->action.quit, 1) << r.what;
+        EXPECT_EQ(on_screen(2, 2), r.shown) << r.what;
+        EXPECT_EQ(on_screen(300, 300), frame) << r.what << ": the picture is drawn masked";
+        key[KEY_SPACE] = 0;
+        release_everything();
+    }
+}
+
+TEST_F(end_picture, a_pass_that_loses_and_wins_shows_lose_then_win_on_one_enter)
+{
+    paused_world world;
+    world.environment->action.lose = 1;
+    world.environment->action.win = 1;
+    // The win picture marks a spot of its own, so both pictures show at the end.
+    write_marked_picture(world.folder, "picture/game/quit/win.bmp", win_mark, {0, 40}, 5);
+    std::atomic<bool> returned{false};
+    auto watch_then_hold_enter = [&] {
+        EXPECT_TRUE(screen_shows(2, 2, lose_mark));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(returned);
+        EXPECT_EQ(on_screen(2, 2), lose_mark) << "the win picture waits for the lose picture";
+        key[KEY_ENTER] = 1; // still held when the win picture comes: it passes at once
+    };
+    EXPECT_TRUE(ends_by_itself(
+        [&] {
+            do_extern(world.environment);
+            returned = true;
+        },
+        5s, watch_then_hold_enter));
+    EXPECT_EQ(world.environment->action.quit, 1);
+    EXPECT_EQ(on_screen(2, 2), win_mark);
+    EXPECT_EQ(on_screen(42, 2), win_mark);
+}
+
+TEST_F(end_picture, a_pass_with_no_request_draws_nothing_and_goes_on)
+{
+    paused_world world;
+    // Without its pictures nothing is loaded either.
+    remove("picture/game/quit/lose.bmp");
+    remove("picture/game/quit/win.bmp");
+    remove("picture/pause/pause.bmp");
+    EXPECT_TRUE(ends_by_itself([&] { do_extern(world.environment); }, 1s));
+    EXPECT_EQ(world.environment->action.quit, 0);
+    EXPECT_EQ(on_screen(2, 2), (rgb{0, 0, 0}));
 }
 
 } // namespace

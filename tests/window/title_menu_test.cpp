@@ -36,9 +36,11 @@ struct menu_pictures {
     {
         rectfill(menu.get(), menu_hole_x, 0, menu_hole_x + 9, 9, makecol(255, 0, 255));
         for (int left : {0, play_spot_x - 5})
-            rectfill(play.get(), left, 0, left + 9, 9, makecol(play_mark.r, play_mark.g, play_mark.b));
+            rectfill(play.get(), left, 0, left + 9, 9,
+                     makecol(play_mark.r, play_mark.g, play_mark.b));
         for (int left : {0, quit_spot_x - 5})
-            rectfill(quit.get(), left, 0, left + 9, 9, makecol(quit_mark.r, quit_mark.g, quit_mark.b));
+            rectfill(quit.get(), left, 0, left + 9, 9,
+                     makecol(quit_mark.r, quit_mark.g, quit_mark.b));
     }
     int run() { return title_menu(menu.get(), play.get(), quit.get()); }
 };
@@ -80,8 +82,8 @@ class title_menu_screen : public ::testing::Test {
     // Runs the title menu on its own thread beside `meanwhile`; the choice it
     // made by itself within `budget`, or 0. It is always ended: Escape is
     // held if it is still running.
-    int choice_by_itself(std::chrono::milliseconds budget,
-                         const std::function<void()>& meanwhile = [] {})
+    int choice_by_itself(
+        std::chrono::milliseconds budget, const std::function<void()>& meanwhile = [] {})
     {
         std::atomic<int> choice{0};
         std::thread menu_thread([&] { choice = pictures.run(); });
@@ -104,10 +106,9 @@ struct hover_row {
     int item;
 };
 const hover_row hover_rows[] = {
-    {340, 350, TITLE_NONE}, {341, 316, TITLE_PLAY}, {509, 399, TITLE_PLAY},
-    {510, 399, TITLE_NONE}, {341, 400, TITLE_NONE}, {400, 315, TITLE_NONE},
-    {281, 451, TITLE_QUIT}, {449, 514, TITLE_QUIT}, {450, 500, TITLE_NONE},
-    {300, 515, TITLE_NONE}, {280, 480, TITLE_NONE}, {300, 450, TITLE_NONE},
+    {340, 350, TITLE_NONE}, {341, 316, TITLE_PLAY}, {509, 399, TITLE_PLAY}, {510, 399, TITLE_NONE},
+    {341, 400, TITLE_NONE}, {400, 315, TITLE_NONE}, {281, 451, TITLE_QUIT}, {449, 514, TITLE_QUIT},
+    {450, 500, TITLE_NONE}, {300, 515, TITLE_NONE}, {280, 480, TITLE_NONE}, {300, 450, TITLE_NONE},
 };
 const rgb corner_of[] = {menu_colour, play_mark, quit_mark};
 
