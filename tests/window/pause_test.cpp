@@ -93,7 +93,8 @@ class pause_screen : public ::testing::Test {
 
     // Runs `waiting` (the pause screen, or the end of a pass) on its own
     // thread and `meanwhile` beside it; true when it returned by itself
-    // within `budget`. It is always ended: Enter is held if it is still open.
+    // within `budget`. It is always ended: Enter is held, and the buttons let
+    // go, if it is still open.
     static bool ends_by_itself(
         const std::function<void()>& waiting, std::chrono::milliseconds budget,
         const std::function<void()>& meanwhile = [] {})
@@ -108,8 +109,10 @@ class pause_screen : public ::testing::Test {
         while (!done && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
         const bool by_itself = done;
-        if (!by_itself)
+        if (!by_itself) {
+            mouse_b = 0;
             key[KEY_ENTER] = 1;
+        }
         screen_thread.join();
         return by_itself;
     }
@@ -127,6 +130,7 @@ struct hover_row {
 const hover_row hover_rows[] = {
     {270, 300, 0}, {271, 288, 1}, {510, 319, 1}, {511, 319, 0}, {271, 320, 0},
     {305, 365, 2}, {474, 394, 2}, {475, 394, 0}, {304, 380, 0}, {400, 287, 0},
+    {400, 364, 0}, {400, 395, 0},
 };
 const rgb item_marks[] = {pause_mark, play_mark, quit_mark};
 

@@ -81,7 +81,7 @@ class title_menu_screen : public ::testing::Test {
 
     // Runs the title menu on its own thread beside `meanwhile`; the choice it
     // made by itself within `budget`, or 0. It is always ended: Escape is
-    // held if it is still running.
+    // held, and the buttons let go, if it is still running.
     int choice_by_itself(
         std::chrono::milliseconds budget, const std::function<void()>& meanwhile = [] {})
     {
@@ -92,8 +92,10 @@ class title_menu_screen : public ::testing::Test {
         while (choice == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
         const int by_itself = choice;
-        if (by_itself == 0)
+        if (by_itself == 0) {
+            mouse_b = 0;
             key[KEY_ESC] = 1;
+        }
         menu_thread.join();
         return by_itself;
     }
@@ -125,7 +127,7 @@ TEST_F(title_menu_screen, a_pass_draws_the_picture_of_the_item_under_the_pointer
         mouse_x = r.x;
         mouse_y = r.y;
         key[KEY_ENTER] = 1; // exactly one pass
-        EXPECT_EQ(pictures.run(), TITLE_PLAY) << r.x << ", " << r.y;
+        EXPECT_EQ(choice_by_itself(2s), TITLE_PLAY) << r.x << ", " << r.y;
         EXPECT_EQ(on_screen(5, 5), corner_of[r.item]) << r.x << ", " << r.y;
         // The menu picture is copied whole, its mask colour too; an item's
         // picture is drawn masked over what the screen held.
@@ -162,7 +164,7 @@ TEST_F(title_menu_screen, escape_beats_enter_which_beats_a_button)
         mouse_b = r.buttons;
         key[KEY_ENTER] = r.enter ? 1 : 0;
         key[KEY_ESC] = r.escape ? 1 : 0;
-        EXPECT_EQ(pictures.run(), r.choice) << r.what;
+        EXPECT_EQ(choice_by_itself(2s), r.choice) << r.what;
         release_everything();
     }
 }
