@@ -29,6 +29,7 @@ const rgb sergeant = {30, 30, 200};
 constexpr int chief_w = 120, chief_h = 200;
 constexpr int sergeant_w = 150, sergeant_h = 260; // wider and taller than the chief
 constexpr int backdrop_w = 780;                   // a little narrower than the screen
+constexpr int backdrop_hole_x = 700;              // a mask-coloured pixel of the background
 
 // Speech page n (1 to 17): its own colour, narrower and lower page by page,
 // so a page left over from before would show above the next one.
@@ -57,7 +58,9 @@ void write_briefing(scratch_folder& folder)
 {
     write_masked(folder, "chef.bmp", chief_w, chief_h, chief);
     write_masked(folder, "sergent.bmp", sergeant_w, sergeant_h, sergeant);
-    folder.write_picture("picture/game/intro/background.bmp", backdrop_w, SCREEN_H, backdrop);
+    unique_bitmap background = filled_bitmap(backdrop_w, SCREEN_H, backdrop);
+    put_rgb(background.get(), backdrop_hole_x, 5, magenta);
+    folder.write_picture("picture/game/intro/background.bmp", background.get());
     for (int n = 1; n <= 17; n++)
         write_masked(folder, std::to_string(n) + ".bmp", speech_w(n), speech_h(n),
                      speech_colour(n));
@@ -169,7 +172,8 @@ void expect_page_layout(int n)
     EXPECT_EQ(on_screen(x + 1, SCREEN_H - 15), backdrop);
     EXPECT_EQ(on_screen(x + 1, speech_top - 1), backdrop) << "the background covers the last page";
 
-    // The background covers only its own width.
+    // The background covers only its own width, copied whole, mask colour too.
+    EXPECT_EQ(on_screen(backdrop_hole_x, 5), magenta);
     EXPECT_EQ(on_screen(backdrop_w - 1, 10), backdrop);
     EXPECT_EQ(on_screen(backdrop_w, 10), before);
 }
