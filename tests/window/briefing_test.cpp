@@ -209,13 +209,20 @@ TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_
     const auto start = clock_type::now();
     briefing_run run;
     std::vector<int> pages;
-    std::vector<clock_type::time_point> shown;
+    // When each page was first and last seen. A page is drawn after the page
+    // before it was last seen and before it is first seen itself, so a late
+    // look under load cannot shorten the bound below.
+    std::vector<clock_type::time_point> first_seen, last_seen;
     const auto give_up = start + milliseconds(20000);
     while (!run.done() && clock_type::now() < give_up) {
         int page = page_on_screen();
+        const auto now = clock_type::now();
         if (page != 0 && (pages.empty() || pages.back() != page)) {
             pages.push_back(page);
-            shown.push_back(clock_type::now());
+            first_seen.push_back(now);
+            last_seen.push_back(now);
+        } else if (page != 0) {
+            last_seen.back() = now;
         }
         std::this_thread::sleep_for(milliseconds(1));
     }
@@ -226,8 +233,10 @@ TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_
     for (int n = 1; n <= 17; n++)
         all[n - 1] = n;
     EXPECT_EQ(pages, all);
-    for (size_t k = 1; k < shown.size(); k++)
-        EXPECT_GE(shown[k] - shown[k - 1], milliseconds(295)) << "page " << pages[k - 1];
+    for (size_t k = 1; k < first_seen.size(); k++) {
+        const auto drawn_after = k == 1 ? start : last_seen[k - 2];
+        EXPECT_GE(first_seen[k] - drawn_after, milliseconds(300)) << "page " << pages[k - 1];
+    }
     EXPECT_GE(end - start, milliseconds(17 * 300));
     EXPECT_EQ(page_on_screen(), 17);
     // The key buffer was neither read nor emptied.
