@@ -31,7 +31,7 @@ void fill_history(t_action* history)
  * reach, last until the process ends, like the environment record itself.
  */
 namespace {
-struct t_game_tables {
+struct t_owned_tables {
     t_tree* tree[ACTOR_SLOTS];
     t_monster* monster[ACTOR_SLOTS];
     t_shot* shot[ACTOR_SLOTS];
@@ -39,7 +39,7 @@ struct t_game_tables {
     t_display displayed;
     t_environment* environment;
 };
-t_game_tables tables;
+t_owned_tables tables;
 } // namespace
 
 /* create_bitmap_check: a memory bitmap, or a message and status 1 when even
@@ -84,26 +84,13 @@ void play_pass(t_environment* environment)
 }
 
 /*
- * game: sets up one game in its fixed order, then runs the frame loop until
- * the quit request is set. Returns 0.
+ * wire_game: empties the image table and the three actor tables, wires the
+ * records, the tables, the drawing marks and both bitmaps into the
+ * environment record, and makes the scratch map at the object map's size.
  */
-int game(int width_screen, int height_screen, int fullscreen, int level_number)
+void wire_game(t_environment* environment, t_player* player, t_level* level,
+               const t_game_tables& tables, BITMAP* buffer, BITMAP* map)
 {
-    secured_allegro_init(fullscreen, width_screen, height_screen);
-    if (screen == NULL) {
-        // Both the asked mode and the fall-back window failed: nothing could be drawn.
-        allegro_message("no graphics mode: %s", allegro_error);
-        exit(1);
-    }
-    srand(time(NULL));
-
-    t_player* player = new_player();
-    t_level* level = new_level(level_number);
-    BITMAP* buffer = create_bitmap_check(SCREEN_W, SCREEN_H);
-    BITMAP* map = create_bitmap_check(level->total_map_width, level->total_map_height);
-    t_environment* environment = new_environment();
-    tables.environment = environment;
-
     init_tab((void**)tables.type, IMAGE_SLOTS);
     init_tab((void**)tables.monster, ACTOR_SLOTS);
     init_tab((void**)tables.tree, ACTOR_SLOTS);
@@ -117,13 +104,66 @@ int game(int width_screen, int height_screen, int fullscreen, int level_number)
     environment->buffer = buffer;
     environment->map = map;
     environment->type = tables.type;
-    environment->displayed = &tables.displayed;
+    environment->displayed = tables.displayed;
 
     environment->collisionMap = create_bitmap_check(map->w, map->h);
+}
 
+/*
+ * set_up_game_records: the records of a game in their fixed order: the
+ * player, the level, the back buffer at the screen's size, the object map at
+ * the level's size and the environment record, then the wiring.
+ */
+t_environment* set_up_game_records(int level_number, const t_game_tables& tables, int screen_w,
+                                   int screen_h)
+{
+    t_player* player = new_player();
+    t_level* level = new_level(level_number);
+    BITMAP* buffer = create_bitmap_check(screen_w, screen_h);
+    BITMAP* map = create_bitmap_check(level->total_map_width, level->total_map_height);
+    t_environment* environment = new_environment();
+    wire_game(environment, player, level, tables, buffer, map);
+    return environment;
+}
+
+/*
+ * set_up_game_level: the first frame reset, then the image table, then the
+ * level set-up `place_level` (init_level in a game), which reads the
+ * collision picture the reset left in the object map and gives its trees
+ * pictures from the image table.
+ */
+void set_up_game_level(t_environment* environment, int level_number,
+                       void (*place_level)(int level_number, t_environment* environment))
+{
     init(environment);
-    import_bitmap(tables.type, level_number);
-    init_level(level_number, environment);
+    import_bitmap(environment->type, level_number);
+    place_level(level_number, environment);
+}
+
+t_environment* game_environment()
+{
+    return tables.environment;
+}
+
+/*
+ * game: sets up one game in its fixed order, then runs the frame loop until
+ * the quit request is set. Returns 0.
+ */
+int game(int width_screen, int height_screen, int fullscreen, int level_number)
+{
+    secured_allegro_init(fullscreen, width_screen, height_screen);
+    if (screen == NULL) {
+        // Both the asked mode and the fall-back window failed: nothing could be drawn.
+        allegro_message("no graphics mode: %s", allegro_error);
+        exit(1);
+    }
+    srand(time(NULL));
+
+    t_environment* environment = set_up_game_records(
+        level_number, {tables.tree, tables.monster, tables.shot, tables.type, &tables.displayed},
+        SCREEN_W, SCREEN_H);
+    tables.environment = environment;
+    set_up_game_level(environment, level_number, init_level);
     show_mouse(screen);
 
     while (environment->action.quit == 0)

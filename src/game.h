@@ -95,6 +95,33 @@ enum type_action {
 // Fills all 21 history entries alike: type NO_ACTION, direction NO_DIRECTION.
 void fill_history(t_action* history);
 
+// The tables a game owns, as its set-up wires them into the environment record.
+typedef struct struct_game_tables {
+    t_tree** tree;       // ACTOR_SLOTS entries
+    t_monster** monster; // ACTOR_SLOTS entries
+    t_shot** shot;       // ACTOR_SLOTS entries
+    BITMAP** type;       // IMAGE_SLOTS entries
+    t_display* displayed;
+} t_game_tables;
+
+// The set-up's wiring: empties the four tables, wires the records, tables,
+// marks and bitmaps into `environment` and makes the scratch map.
+void wire_game(t_environment* environment, t_player* player, t_level* level,
+               const t_game_tables& tables, BITMAP* buffer, BITMAP* map);
+
+// The set-up's records in the game's order (player, level, back buffer of
+// screen_w x screen_h, object map, environment), then the wiring.
+t_environment* set_up_game_records(int level_number, const t_game_tables& tables, int screen_w,
+                                   int screen_h);
+
+// The rest of the set-up before the frame loop: the first frame reset, the
+// image table, then `place_level` (init_level in a game).
+void set_up_game_level(t_environment* environment, int level_number,
+                       void (*place_level)(int level_number, t_environment* environment));
+
+// The environment record of the game that game() set up last, or null.
+t_environment* game_environment();
+
 int game(int width_screen, int height_screen, int fullscreen, int level_number);
 
 // The steps of a pass that change the world: camera, frame reset, actors, keys.

@@ -1,5 +1,5 @@
-// A game world on the real level pictures, wired the way the game's set-up
-// wires it (world_wiring.h): the player, the level and its pictures, the
+// A game world on the real level pictures, made by the game's own set-up
+// (set_up_game_records, set_up_game_level): the player, the level and its pictures, the
 // image table, the three actor tables, the object map, the scratch map and a
 // back buffer.
 // Header-only, so that the tests and the benchmark can share it. Allegro must
@@ -43,19 +43,24 @@ struct level_world {
         if (symlink(pictures, link.c_str()) != 0 || chdir(folder_.c_str()) != 0)
             throw std::runtime_error("cannot link the picture tree");
 
-        player = new_player();
-        level = new_level(level_number);
-        environment = new_environment();
-        wire_world(environment, player, level, {tree, monster, shot, type, &displayed}, 800, 600);
+        // The game's own set-up of the records, on an 800 x 600 back buffer
+        // whatever the screen; the bitmaps and marks cleared so that a world
+        // starts the same on every run.
+        environment =
+            set_up_game_records(level_number, {tree, monster, shot, type, &displayed}, 800, 600);
+        player = environment->player;
+        level = environment->level;
+        displayed = {};
+        clear_bitmap(environment->buffer);
+        clear_bitmap(environment->map);
+        clear_bitmap(environment->collisionMap);
     }
 
     // The game's set-up after the records: the first frame reset, the image
     // table and the level's trees (the briefing left out).
     void set_up_level(int level_number = 1)
     {
-        init(environment);
-        import_bitmap(type, level_number);
-        place_level_trees(level_number, environment);
+        set_up_game_level(environment, level_number, place_level_trees);
     }
 
     ~level_world()
