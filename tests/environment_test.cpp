@@ -75,9 +75,11 @@ TEST(new_player, stands_at_the_start_at_rest_with_full_health_and_both_sheets)
 
 TEST(new_level, level_one_takes_its_map_size_from_the_background_and_loads_both_pictures)
 {
+    // The collision picture has another size here, so the map's size tells
+    // which picture it came from.
     scratch_folder folder;
     folder.write_picture("picture/game/level/1/background.bmp", 321, 234, {0, 90, 0});
-    folder.write_picture("picture/game/level/1/collision.bmp", 321, 234, {254, 254, 254});
+    folder.write_picture("picture/game/level/1/collision.bmp", 300, 250, {254, 254, 254});
     t_level* level = new_level(1);
 
     EXPECT_EQ(level->start_tree_number, 30);

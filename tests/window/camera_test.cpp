@@ -28,10 +28,33 @@ struct view : test_world {
     }
 };
 
-TEST(camera, the_screen_is_the_game_s_800_x_600_window)
+TEST(camera, the_band_and_the_map_s_edges_are_measured_on_the_screen_in_force)
 {
-    ASSERT_EQ(SCREEN_W, 800);
-    ASSERT_EQ(SCREEN_H, 600);
+    // In a 640 x 480 window the band runs from 192 to 448 across and from
+    // 192 to 288 down; the 800 x 600 band would hold (460, 300) still and let
+    // the camera step toward (1200, 1200).
+    ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0), 0) << allegro_error;
+    struct row {
+        const char* what;
+        int map_w, map_h;
+        float x, y;
+        int view_x, view_y;
+    };
+    const row rows[] = {
+        {"right of and below the narrower band", 4000, 4000, 1460, 1300, 1010, 1010},
+        {"the window's edges reaching the map's exactly", 1650, 1490, 1460, 1300, 1010, 1010},
+        {"a step past the map's right and bottom edges", 1649, 1489, 1460, 1300, 1000, 1000},
+        {"inside it, left of and above the wider band", 4000, 4000, 1200, 1200, 1000, 1000},
+        {"left of and above it", 4000, 4000, 1191, 1191, 990, 990},
+    };
+    for (const row& r : rows) {
+        view world(r.map_w, r.map_h, r.x, r.y);
+        world.camera_at(1000, 1000);
+        scroll(world.environment);
+        EXPECT_EQ(world.environment->view_pos_x, r.view_x) << r.what;
+        EXPECT_EQ(world.environment->view_pos_y, r.view_y) << r.what;
+    }
+    ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0), 0) << allegro_error;
 }
 
 TEST(camera, a_player_standing_at_the_start_draws_the_camera_to_him_until_the_map_s_edge)

@@ -226,6 +226,19 @@ TEST(drawing, the_health_and_surround_bars_run_from_x_50_to_7_times_the_value_pl
     }
 }
 
+TEST(drawing, the_bars_lie_over_the_sprites)
+{
+    drawing_world world;
+    // The tree's picture covers buffer columns 280 to 320 and rows 550 to 609.
+    world.plant(0, 400, 634);
+    world.player->health = 100;
+    world.player->surrounded = 50;
+    world.draw();
+    EXPECT_EQ(world.at(300, 575), tree_a);
+    EXPECT_EQ(world.at(300, 585), red);
+    EXPECT_EQ(world.at(300, 565), yellow);
+}
+
 TEST(drawing, a_shot_is_turned_along_its_flight_plus_a_quarter_turn)
 {
     struct row {
