@@ -15,6 +15,7 @@
 #include "allegro_fixture.h"
 #include "introduction.h"
 #include "level.h"
+#include "window_screen.h"
 
 namespace {
 
@@ -64,11 +65,6 @@ void write_briefing(scratch_folder& folder)
     for (int n = 1; n <= 17; n++)
         write_masked(folder, std::to_string(n) + ".bmp", speech_w(n), speech_h(n),
                      speech_colour(n));
-}
-
-rgb on_screen(int x, int y)
-{
-    return pixel_rgb(screen, x, y);
 }
 
 // The page on the screen, read from the bottom row of the speech column

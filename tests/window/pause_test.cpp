@@ -11,6 +11,7 @@
 #include "allegro_fixture.h"
 #include "environment.h"
 #include "pause.h"
+#include "window_screen.h"
 
 namespace {
 
@@ -59,23 +60,6 @@ struct paused_world : test_world {
         write_marked_picture(folder, "picture/pause/pause.bmp", colour, {0});
     }
 };
-
-rgb on_screen(int x, int y)
-{
-    return pixel_rgb(screen, x, y);
-}
-
-// Waits, within a bound, for the screen to show `colour` at (x, y).
-bool screen_shows(int x, int y, rgb colour)
-{
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!(on_screen(x, y) == colour)) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Every test starts and ends with no key or button held.
 class pause_screen : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "allegro_fixture.h"
 #include "main.h"
+#include "window_screen.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ struct menu_pictures {
     int run() { return title_menu(menu.get(), play.get(), quit.get()); }
 };
 
-rgb on_screen(int x, int y)
-{
-    return pixel_rgb(screen, x, y);
-}
-
-bool screen_shows(int x, int y, rgb colour)
-{
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!(on_screen(x, y) == colour)) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class title_menu_screen : public ::testing::Test {
   protected:
