@@ -3,8 +3,8 @@
 #include "common.h"
 #include "tree.h"
 
-/* live_tree: the tree in slot n of the tree table, or null when n names no tree. */
-static t_tree* live_tree(t_environment* environment, int64_t n)
+/* tree_in_slot: the tree in slot n of the tree table, or null when n names no tree. */
+static t_tree* tree_in_slot(t_environment* environment, int64_t n)
 {
     if (n < 0 || n >= ACTOR_SLOTS)
         return NULL;
@@ -21,9 +21,9 @@ static t_tree* live_tree(t_environment* environment, int64_t n)
  */
 void test_burn(t_environment* environment, int i)
 {
-    // Sound behaviour: a slot that holds no tree spreads nothing, and a finding
-    // that names no live tree (a stray colour) sets nothing.
-    const t_tree* burning = live_tree(environment, i);
+    // A slot that holds no tree spreads nothing, and a finding that names no
+    // live tree (a stray colour) sets nothing, so no ring reads an empty slot.
+    const t_tree* burning = tree_in_slot(environment, i);
     if (burning == NULL)
         return;
     t_test found;
@@ -31,7 +31,7 @@ void test_burn(t_environment* environment, int i)
     for (int radius = 64; radius > 0; radius -= 2) {
         extend_do_circle(environment->collisionMap, burning->pos_x, burning->pos_y, radius, &found);
         if (found.type == TREE) {
-            t_tree* reached = live_tree(environment, found.nb);
+            t_tree* reached = tree_in_slot(environment, found.nb);
             if (reached != NULL)
                 reached->dps = 3;
         }

@@ -41,8 +41,8 @@ BITMAP* load_bitmap_check(const char* pictureName)
 
 /*
  * secured_allegro_init: sets the desktop's colour depth and the game's
- * graphics mode, falling back to an 800x600 window. The two first messages
- * differ by one letter, as they always have.
+ * graphics mode, falling back to an 800x600 window. The message for a failed
+ * full-screen mode says "default", the one for a failed window "defaut".
  */
 void secured_allegro_init(int fullscreen, int width_screen, int height_screen)
 {
@@ -138,42 +138,6 @@ static const t_outline* outline_of(int radius)
 }
 
 /*
- * read_probe_pixel: the probe's reading of one pixel value at 32 bits per
- * pixel, the same four exclusive tests as test_circle_pixel: writes the
- * kind and number met into *found and returns true, or returns false for a
- * colour that is nothing to a probe.
- */
-static bool read_probe_pixel(int pixel, t_test* found)
-{
-    const int r = getr32(pixel);
-    const int g = getg32(pixel);
-    if ((r | g) == 0)
-        return false; // black ground: the commonest case
-    const int b = getb32(pixel);
-    if (r == 1 && g != 0) {
-        found->nb = g + 255 * b - 1; // shot_number
-        found->type = SHOT;
-        return true;
-    }
-    if (g != 0 && r == 0) {
-        found->nb = g + 255 * b - 1; // tree_number
-        found->type = TREE;
-        return true;
-    }
-    if (r != 0 && g == 0) {
-        found->nb = r + 255 * b - 1; // monster_number
-        found->type = MONSTER;
-        return true;
-    }
-    if (r == 254 && g == 254 && b == 254) {
-        found->nb = 0;
-        found->type = UNCROSSABLE;
-        return true;
-    }
-    return false;
-}
-
-/*
  * fast_probe: the probe on a 32-bit memory bitmap, reading its rows
  * directly. The finding is that of the latest-visited matching point, so
  * the outline is read backward from its last point and the first match
@@ -190,7 +154,7 @@ static void fast_probe(BITMAP* bmp, int x, int y, int radius, t_test* found)
         if (!inside && (px < 0 || py < 0 || px >= bmp->w || py >= bmp->h))
             continue;
         const int pixel = (int)((const uint32_t*)bmp->line[py])[px];
-        if (read_probe_pixel(pixel, found))
+        if (read_probe_colour(getr32(pixel), getg32(pixel), getb32(pixel), found))
             return;
     }
 }

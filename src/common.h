@@ -22,3 +22,12 @@ void secured_allegro_init(int fullscreen, int width_screen, int height_screen);
 void extend_do_circle(BITMAP* bmp, float x, float y, int radius, t_test* test);
 void init_test(t_test* test);
 void init_tab(void** tab, int max);
+
+/* free_slot: the lowest empty slot of an actor table, or -1 when all 1000 are live. */
+template <typename Actor> int free_slot(Actor* const* table)
+{
+    for (int i = 0; i < ACTOR_SLOTS; i++)
+        if (table[i] == NULL)
+            return i;
+    return -1;
+}

@@ -184,12 +184,10 @@ static const t_firing_side& firing_side(int delta_x, int delta_y)
 static void fire(t_environment* environment)
 {
     t_shot** shots = environment->shot;
-    int slot = 0;
-    while (slot < ACTOR_SLOTS && shots[slot] != NULL)
-        slot++;
-    // The code chooses sound behaviour here: with every slot live nothing is
-    // fired, and the player keeps his facing and his picture.
-    if (slot == ACTOR_SLOTS)
+    const int slot = free_slot(shots);
+    // With every shot slot live nothing is fired, and the player keeps his
+    // facing and his picture.
+    if (slot < 0)
         return;
 
     t_player* player = environment->player;

@@ -27,8 +27,10 @@ void fill_history(t_action* history)
 
 /*
  * What a game owns: the three actor tables, the image table and the drawing
- * marks. They stay in static storage so that they, and the records they
- * reach, last until the process ends, like the environment record itself.
+ * marks, which the environment record points into. Static storage gives
+ * them fixed room for the whole run without allocating them. `environment`
+ * is the record game() set up last, which game_environment() hands to
+ * whoever needs the running game's state (the window tests of a whole game).
  */
 namespace {
 struct t_owned_tables {

@@ -11,33 +11,15 @@
 
 /*
  * test_circle_pixel: the pixel callback of the circle probe. Reads pixel
- * (x, y) of `bmp` and records a shot, a tree, a monster or a wall in
- * temp_test; any other colour (ground, markers, white, outside the bitmap)
- * leaves temp_test alone. The four tests exclude one another.
+ * (x, y) of `bmp` and records what read_probe_colour makes of it in
+ * temp_test; any other colour (outside the bitmap included) leaves
+ * temp_test alone.
  */
 void test_circle_pixel(BITMAP* bmp, int x, int y, int pixel_test)
 {
     (void)pixel_test;
-    int pixel = getpixel(bmp, x, y);
-    int r = getr(pixel);
-    int g = getg(pixel);
-    int b = getb(pixel);
-    if (r == 1 && g != 0) {
-        temp_test.nb = shot_number(r, g, b);
-        temp_test.type = SHOT;
-    }
-    if (g != 0 && r == 0) {
-        temp_test.nb = tree_number(r, g, b);
-        temp_test.type = TREE;
-    }
-    if (r != 0 && g == 0) {
-        temp_test.nb = monster_number(r, g, b);
-        temp_test.type = MONSTER;
-    }
-    if (r == 254 && g == 254 && b == 254) {
-        temp_test.nb = 0;
-        temp_test.type = UNCROSSABLE;
-    }
+    const int pixel = getpixel(bmp, x, y);
+    read_probe_colour(getr(pixel), getg(pixel), getb(pixel), &temp_test);
 }
 
 /*
@@ -68,9 +50,8 @@ void get_object_type(int pixel, int* current_object_type, int* current_objet_num
     }
 }
 
-// pi and pi / 2 as the drawing step turns a shot's picture.
+// pi as the drawing step turns a shot's picture.
 constexpr double DRAW_PI = 3.141592653589793;
-constexpr double DRAW_HALF_PI = 1.5707963267948966;
 
 /*
  * first_met: actor n of a table when the scan meets it for the first time
@@ -79,8 +60,8 @@ constexpr double DRAW_HALF_PI = 1.5707963267948966;
  */
 template <typename Actor> static Actor* first_met(int32_t* marks, Actor* const* table, int n)
 {
-    // The code chooses sound behaviour here: numbers of 1000 and more (stray
-    // colours) name no slot, so nothing is drawn and no mark is written.
+    // Numbers of 1000 and more (stray colours) name no slot, so nothing is
+    // drawn and no mark is written outside the table.
     if (n < 0 || n >= ACTOR_SLOTS || marks[n] != 0 || table[n] == NULL)
         return NULL;
     marks[n] = 1;
@@ -128,8 +109,7 @@ static void draw_monster(const t_environment* environment, const t_monster* mons
 static void draw_player(const t_environment* environment, const t_player* player)
 {
     const int sheet = player->history[HISTORY_NOW].action.type;
-    // The code chooses sound behaviour here: a picture number that names no
-    // loaded sheet draws nothing.
+    // A picture number that names no loaded sheet draws nothing.
     if (sheet < 0 || sheet > SHOOTING_SHEET || player->picture[sheet] == NULL)
         return;
     const int facing = player->history[HISTORY_NOW].deplacement.direction;
@@ -161,17 +141,16 @@ static void turned_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, fixed angle
  */
 static void draw_shot(const t_environment* environment, const t_shot* shot)
 {
-    // The code chooses sound behaviour here: a shot without a picture is
-    // not drawn (it is still marked).
+    // A shot without a picture is not drawn (it is still marked).
     if (shot->picture == NULL)
         return;
     const int x = (int)(shot->pos_x - (float)environment->view_pos_x);
     const int y = (int)(shot->pos_y - (float)environment->view_pos_y);
     double a;
     if (shot->mov_y < 0)
-        a = DRAW_HALF_PI - shot->angle;
+        a = HALF_PI - shot->angle;
     else
-        a = DRAW_HALF_PI + shot->angle;
+        a = HALF_PI + shot->angle;
     turned_sprite(environment->buffer, shot->picture, x, y, ftofix(a * 128 / DRAW_PI));
 }
 
@@ -303,7 +282,7 @@ void import_bitmap(BITMAP** type, int level)
         snprintf(temp_name, sizeof temp_name, "picture/game/level/%d/tree/%d.bmp", level, n);
         type[n] = load_bitmap_check(temp_name);
     }
-    type[11] = load_bitmap_check("picture/game/monster/1.bmp");
+    type[MONSTER_SHEET] = load_bitmap_check("picture/game/monster/1.bmp");
     type[MISSILE] = load_bitmap_check("picture/game/shot/missile.bmp");
     type[BULLET] = load_bitmap_check("picture/game/shot/bullet.bmp");
 }

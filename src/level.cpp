@@ -10,7 +10,8 @@ namespace {
 // Forest rings: a red outline of radius 200 filled with yellow up to 199.
 constexpr int RING_RADIUS = 200;
 constexpr int RING_FILL_RADIUS = 199;
-// The random row stands in rows 116 to height - 17, from x 0 to width - 117.
+// The random row stands in rows ROW_TOP to ROW_TOP + (height - ROW_MARGIN) - 1
+// (116 to height - 17), from x 0 to width - 117.
 constexpr int ROW_TOP = 116;
 constexpr int ROW_MARGIN = 132;
 constexpr int ROW_END_MARGIN = 116;
@@ -23,7 +24,7 @@ constexpr int ROW_END_MARGIN = 116;
  */
 static bool enter_tree(t_environment* environment, int slot, float x, float y, int type_number)
 {
-    // Sound behaviour: a full table takes no more trees.
+    // A full table takes no more trees.
     if (slot >= ACTOR_SLOTS)
         return false;
     environment->tree[slot] = new_tree(x, y, type_number, environment->type);
@@ -68,7 +69,7 @@ static int place_ring_trees(t_environment* environment)
             red_count++;
             if (red_count % 10 != 0)
                 continue;
-            // Sound behaviour: a ring tree the full table cannot store is not painted.
+            // A ring tree the full table cannot store is not painted.
             if (!enter_tree(environment, slot, (float)x, (float)y, 1))
                 return slot;
             circlefill(map, x, y, TREE_RADIUS, tree_color(slot));
@@ -81,7 +82,7 @@ static int place_ring_trees(t_environment* environment)
 static bool column_has_open_ground(BITMAP* map, int x, int height)
 {
     const int black = makecol(0, 0, 0);
-    for (int y = ROW_TOP; y <= height - 17; y++)
+    for (int y = ROW_TOP; y < ROW_TOP + (height - ROW_MARGIN); y++)
         if (getpixel(map, x, y) == black)
             return true;
     return false;
@@ -101,9 +102,9 @@ static int place_random_row(t_environment* environment, int slot)
     const int black = makecol(0, 0, 0);
     int x = 0;
     while (x < width - ROW_END_MARGIN) {
-        // Sound behaviour: the row ends when the table is full, and a column with
-        // no black in its band (or a map under 133 px high) gets no tree, only
-        // the step, so the search for black always ends.
+        // The row ends when the table is full, and a column with no black in
+        // its band (or a map under 133 px high) gets no tree, only the step,
+        // so the search for black always ends.
         if (slot >= ACTOR_SLOTS)
             break;
         if (height > ROW_MARGIN && column_has_open_ground(map, x, height)) {
@@ -130,15 +131,14 @@ static void place_other_level(t_environment* environment)
 {
     const int width = environment->level->total_map_width;
     const int height = environment->level->total_map_height;
-    // Sound behaviour: a map 32 px high or lower leaves the rows no range, so
-    // it gets nothing.
+    // A map 32 px high or lower leaves the rows no range, so it gets nothing.
     if (height <= 32)
         return;
     int slot = 0;
     int x = 50;
     while (x < width - 16) {
         for (int twice = 0; twice < 2; twice++) {
-            // Sound behaviour: the pairs stop when the tables are full.
+            // The pairs stop when the tables are full.
             if (slot >= ACTOR_SLOTS)
                 return;
             const int type_number = rand() % 8 + 1;

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -58,8 +59,11 @@ int title_menu(BITMAP* menu, BITMAP* play, BITMAP* quit)
     return choice;
 }
 
-/* stop_without_display: the game cannot run on this display; says why on stderr. */
-[[noreturn]] static void stop_without_display(const char* cause)
+/*
+ * stop_unable_to_show: the game cannot show itself (no X display, a desktop
+ * under 24 bits per pixel, or no window); says why on stderr, ends with 1.
+ */
+[[noreturn]] static void stop_unable_to_show(const char* cause)
 {
     fprintf(stderr, "grovefire: %s\n", cause);
     exit(1);
@@ -80,9 +84,9 @@ int main(void)
     // missing system driver (no X display) means it did not start.
     _install_allegro_version_check(SYSTEM_AUTODETECT, &errno, atexit, allegro_4_2_2);
     if (system_driver == NULL)
-        stop_without_display(getenv("DISPLAY") == NULL
-                                 ? "no X display: DISPLAY is not set"
-                                 : "no X display: the display named by DISPLAY cannot be opened");
+        stop_unable_to_show(getenv("DISPLAY") == NULL
+                                ? "no X display: DISPLAY is not set"
+                                : "no X display: the display named by DISPLAY cannot be opened");
     install_keyboard();
     install_mouse();
     // The briefing's rest() pauses only while Allegro's timer runs.
@@ -93,14 +97,14 @@ int main(void)
         char cause[128];
         snprintf(cause, sizeof cause, "the desktop has %d bits per pixel; Grovefire needs 24 or 32",
                  desktop_color_depth());
-        stop_without_display(cause);
+        stop_unable_to_show(cause);
     }
     set_color_depth(desktop_color_depth());
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, menu_width_screen, menu_height_screen, 0, 0) != 0) {
         char cause[256];
         snprintf(cause, sizeof cause, "cannot open an %dx%d window: %s", menu_width_screen,
                  menu_height_screen, allegro_error);
-        stop_without_display(cause);
+        stop_unable_to_show(cause);
     }
     enable_hardware_cursor();
     show_mouse(screen);

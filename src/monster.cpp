@@ -11,20 +11,11 @@
 constexpr double MONSTER_REACH = 300.0;
 // A spawn point lies this far right of and below a tree's centre.
 constexpr float SPAWN_OFFSET = 32.0f;
-// The image-table slot of a monster sheet is its type number plus this.
-constexpr int MONSTER_PICTURE_BASE = 10;
 
 /* monster_color: the object-map colour of monster n: (n mod 255 + 1, 0, n div 255). */
 int monster_color(int n)
 {
     return makecol(n % 255 + 1, 0, n / 255);
-}
-
-/* monster_number: the monster number a colour encodes; bounds nothing. */
-int monster_number(int r, int g, int b)
-{
-    (void)g;
-    return r + 255 * b - 1;
 }
 
 /*
@@ -86,8 +77,8 @@ static bool can_spawn(const t_environment* environment)
     return false;
 }
 
-/* live_tree: the live tree counted as `random_id` from 0 in slot order, or null. */
-static t_tree* live_tree(const t_environment* environment, int random_id)
+/* nth_live_tree: the live tree counted as `random_id` from 0 in slot order, or null. */
+static t_tree* nth_live_tree(const t_environment* environment, int random_id)
 {
     int counted = 0;
     for (int j = 0; j < ACTOR_SLOTS; j++) {
@@ -101,15 +92,6 @@ static t_tree* live_tree(const t_environment* environment, int random_id)
     return NULL;
 }
 
-/* free_slot: the lowest empty slot of an actor table, or -1 when all 1000 are live. */
-template <typename Actor> static int free_slot(Actor* const* table)
-{
-    for (int i = 0; i < ACTOR_SLOTS; i++)
-        if (table[i] == NULL)
-            return i;
-    return -1;
-}
-
 /*
  * spawn_monster: the spawning step. Draws a live tree at random until one
  * gives a spawn point, then stores a new monster on that point in the
@@ -118,15 +100,15 @@ template <typename Actor> static int free_slot(Actor* const* table)
  */
 static void spawn_monster(t_environment* environment)
 {
-    // The code chooses sound behaviour here: with no spawn point to be had,
-    // or with every monster slot live, the step ends before any draw instead
-    // of drawing forever (or dividing by a live count of 0).
+    // With no spawn point to be had, or with every monster slot live, the
+    // step ends before any draw instead of drawing forever (or dividing by a
+    // live count of 0).
     const int slot = free_slot(environment->monster);
     if (slot < 0 || !can_spawn(environment))
         return;
     for (;;) {
         const int random_id = rand() % environment->current_number.tree;
-        const t_tree* tree = live_tree(environment, random_id);
+        const t_tree* tree = nth_live_tree(environment, random_id);
         if (tree == NULL || !gives_spawn_point(environment, tree))
             continue;
         environment->monster[slot] = new_monster(tree->pos_x + SPAWN_OFFSET,
@@ -225,8 +207,8 @@ static void probe_step(t_environment* environment, t_monster* monster)
 static bool convert_monster(t_environment* environment, int i)
 {
     const int j = free_slot(environment->tree);
-    // The code chooses sound behaviour here: with all 1000 tree slots live
-    // the monster stays a monster and the counts stay true.
+    // With all 1000 tree slots live the monster stays a monster, so the
+    // counts stay true.
     if (j < 0)
         return false;
     t_monster* monster = environment->monster[i];

@@ -8,6 +8,10 @@
 #include "game.h"
 
 constexpr int MONSTER_RADIUS = 10;
+// The image-table slot of a monster sheet is its type number plus this.
+constexpr int MONSTER_PICTURE_BASE = 10;
+// The image-table slot of the sheet of monster type 1, the only type.
+constexpr int MONSTER_SHEET = MONSTER_PICTURE_BASE + 1;
 
 struct struct_monster {
     float pos_x; // centre of its disc
@@ -26,4 +30,10 @@ struct struct_monster {
 t_monster* new_monster(float pos_x, float pos_y, int type_number, BITMAP** type);
 void update_monsters(t_environment* environment);
 int monster_color(int n);
-int monster_number(int r, int g, int b);
+// The monster number a colour encodes; bounds nothing. Inline so that the
+// circle probe's fast path reads it at no cost.
+inline int monster_number(int r, int g, int b)
+{
+    (void)g;
+    return r + 255 * b - 1;
+}

@@ -60,8 +60,8 @@ void menu(t_environment* environment)
     unique_bitmap quit(load_bitmap_check("picture/pause/quit.bmp"));
     unique_bitmap background(create_bitmap(SCREEN_W, SCREEN_H));
 
-    // The code chooses sound behaviour here: without memory for the darkened
-    // copy the pause picture is drawn over the frame as the screen holds it.
+    // Without memory for the darkened copy the pause picture is drawn over
+    // the frame as the screen holds it, so the pause still shows.
     if (background != nullptr) {
         blit(environment->buffer, background.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         darken(background.get(), SCREEN_W, SCREEN_H);

@@ -7,20 +7,11 @@
 
 // A missile lives this many frames after the one it was fired in.
 constexpr int MISSILE_LIFETIME = 5000;
-// pi / 2 as the flight angle of a shot going straight up or down.
-constexpr double HALF_PI = 1.5707963267948966;
 
 /* shot_color: the object-map colour of shot n: (1, n mod 255 + 1, n div 255). */
 int shot_color(int n)
 {
     return makecol(1, n % 255 + 1, n / 255);
-}
-
-/* shot_number: the shot number a colour encodes; bounds nothing. */
-int shot_number(int r, int g, int b)
-{
-    (void)r;
-    return g + 255 * b - 1;
 }
 
 /*
@@ -65,8 +56,8 @@ t_shot* new_shot(float pos_x, float pos_y, int type_number, t_environment* envir
 
     double angle;
     if (d2 == 0) {
-        // The code chooses sound behaviour here: a pointer right on the firing
-        // point gives no direction, so the shot flies straight up the screen.
+        // A pointer right on the firing point gives no direction, so the shot
+        // flies straight up the screen.
         signe_y = -1;
         angle = HALF_PI;
     } else {
@@ -86,8 +77,8 @@ static void burn_tree_met(t_environment* environment, const t_shot* shot)
 {
     if (shot->type != MISSILE || shot->test.type != TREE)
         return;
-    // The code chooses sound behaviour here: a tree finding that names no live
-    // tree (a stray colour of the collision picture) sets nothing.
+    // A tree finding that names no live tree (a stray colour of the collision
+    // picture) sets nothing.
     if (shot->test.nb < 0 || shot->test.nb >= ACTOR_SLOTS)
         return;
     t_tree* tree = environment->tree[shot->test.nb];

@@ -12,6 +12,10 @@ enum type_shot { MISSILE = 21, BULLET = 22 };
 
 constexpr int SHOT_RADIUS = 10;
 
+// pi / 2: the flight angle of a shot aimed right at its firing point, and the
+// quarter turn between a shot's flight angle and its picture's.
+constexpr double HALF_PI = 1.5707963267948966;
+
 struct struct_shot {
     int32_t type;
     float pos_x; // centre of its disc
@@ -30,4 +34,10 @@ struct struct_shot {
 t_shot* new_shot(float pos_x, float pos_y, int type_number, t_environment* environment);
 void update_shots(t_environment* environment);
 int shot_color(int n);
-int shot_number(int r, int g, int b);
+// The shot number a colour encodes; bounds nothing. Inline so that the
+// circle probe's fast path reads it at no cost.
+inline int shot_number(int r, int g, int b)
+{
+    (void)r;
+    return g + 255 * b - 1;
+}

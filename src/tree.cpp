@@ -8,13 +8,6 @@ int tree_color(int n)
     return makecol(0, n % 255 + 1, n / 255);
 }
 
-/* tree_number: the tree number a colour encodes; bounds nothing. */
-int tree_number(int r, int g, int b)
-{
-    (void)r;
-    return g + 255 * b - 1;
-}
-
 /*
  * new_tree: a healthy tree centred on (pos_x, pos_y), not burning and able
  * to spawn, showing image-table slot `type_number`. Entering it in the tree

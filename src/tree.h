@@ -20,4 +20,10 @@ struct struct_tree {
 t_tree* new_tree(float pos_x, float pos_y, int type_number, BITMAP** type);
 void update_trees(t_environment* environment);
 int tree_color(int n);
-int tree_number(int r, int g, int b);
+// The tree number a colour encodes; bounds nothing. Inline so that the
+// circle probe's fast path reads it at no cost.
+inline int tree_number(int r, int g, int b)
+{
+    (void)r;
+    return g + 255 * b - 1;
+}
