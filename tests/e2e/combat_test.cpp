@@ -140,8 +140,7 @@ protected:
     {
         ScreenTest::SetUp();
         pause_ = picture("pause/pause.bmp");
-        pause_quit_ = picture("pause/quit.bmp");
-        ASSERT_FALSE(pause_.empty() || pause_quit_.empty()) << "cannot read the pause pictures";
+        ASSERT_FALSE(pause_.empty()) << "cannot read the pause picture";
     }
 
     bool shows(const Image& shot, const Image& picture) const
@@ -183,7 +182,6 @@ protected:
         return true;
     }
     Image pause_;
-    Image pause_quit_;
     int px_ = 400; // where point_at left the pointer
     int py_ = 500;
 };
@@ -235,17 +233,7 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     })) << read_debug_line(last_screenshot());
 
     // Paused again, the button on the quit item ends the game.
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
-        << "Escape did not open the pause screen a second time";
-    ASSERT_TRUE(point_at(390, 380));
-    ASSERT_TRUE(pause_quit_item.contains(390, 380));
-    EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_quit_); },
-                           Millis(2000)))
-        << "the quit item is not highlighted under the pointer";
-    ASSERT_TRUE(tap_button(1));
-    const ExitStatus status = wait_exit(Millis(5000));
-    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+    quit_from_pause();
 }
 
 INSTANTIATE_TEST_SUITE_P(ResumeWays, PauseTest,

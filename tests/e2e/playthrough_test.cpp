@@ -32,13 +32,12 @@ protected:
         collision_ = picture("game/level/1/collision.bmp");
         lose_ = picture("game/quit/lose.bmp");
         pause_ = picture("pause/pause.bmp");
-        pause_quit_ = picture("pause/quit.bmp");
         chief_ = picture("game/intro/chef.bmp");
         sergeant_ = picture("game/intro/sergent.bmp");
         for (int page = 1; page <= pages; ++page)
             speech_.push_back(picture("game/intro/" + std::to_string(page) + ".bmp"));
-        bool loaded = !collision_.empty() && !lose_.empty() && !pause_.empty() &&
-                      !pause_quit_.empty() && !chief_.empty() && !sergeant_.empty();
+        bool loaded = !collision_.empty() && !lose_.empty() && !pause_.empty() && !chief_.empty() &&
+                      !sergeant_.empty();
         for (const Image& s : speech_)
             loaded = loaded && !s.empty();
         ASSERT_TRUE(loaded) << "cannot read the generated pictures";
@@ -108,7 +107,6 @@ protected:
     Image collision_;
     Image lose_;
     Image pause_;
-    Image pause_quit_;
     Image chief_;
     Image sergeant_;
     std::vector<Image> speech_;
@@ -243,17 +241,7 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
         save_for_readme(walk_view, "game.png");
 
     // Escape again, and the pause screen's quit item ends the game.
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
-        << "Escape did not open the pause screen a second time; " << trouble("the second pause");
-    ASSERT_TRUE(point_and_wait(390, 380, MenuLook::other));
-    ASSERT_TRUE(pause_quit_item.contains(390, 380));
-    EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_quit_); },
-                           Millis(2000)))
-        << "the quit item is not highlighted under the pointer";
-    ASSERT_TRUE(tap_button(1));
-    const ExitStatus status = wait_exit(Millis(5000));
-    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+    quit_from_pause([&] { return trouble("the second pause"); });
 }
 
 } // namespace

@@ -466,6 +466,30 @@ bool ScreenTest::point_and_wait(int x, int y, MenuLook look, Millis timeout)
     return wait_until([&](const Image& shot) { return look_of(shot) == look; }, timeout);
 }
 
+void ScreenTest::quit_from_pause(const std::function<std::string()>& trouble)
+{
+    const Image pause = picture("pause/pause.bmp");
+    const Image highlight = picture("pause/quit.bmp");
+    ASSERT_FALSE(pause.empty() || highlight.empty()) << "cannot read the pause pictures";
+    const auto shows = [&](const Image& shot, const Image& wanted) {
+        Compare compare;
+        compare.ignore = {around(pointer_x_, pointer_y_)};
+        return shows_picture(shot, wanted, 0, 0, compare);
+    };
+    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause); }, Millis(3000)))
+        << "Escape did not open the pause screen" << (trouble ? "; " + trouble() : "");
+    ASSERT_TRUE(pause_quit_item.contains(390, 380));
+    ASSERT_TRUE(move_pointer(390, 380));
+    pointer_x_ = 390;
+    pointer_y_ = 380;
+    EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, highlight); }, Millis(2000)))
+        << "the quit item is not highlighted under the pointer";
+    ASSERT_TRUE(tap_button(1));
+    const ExitStatus status = wait_exit(Millis(5000));
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+}
+
 void ScreenTest::start_at_menu()
 {
     ASSERT_TRUE(title_menu().problem().empty()) << title_menu().problem();

@@ -196,6 +196,11 @@ protected:
     bool wait_for_line(const std::function<bool(const DebugReadout&)>& predicate,
                        Millis timeout = Millis(5000), DebugReadout* last = nullptr);
 
+    // From the running game: Escape opens the pause screen, the pointer on its quit item brings
+    // the item's highlight, and the button ends the game with status 0. `trouble`, when given,
+    // tells what went on when the pause screen does not show.
+    void quit_from_pause(const std::function<std::string()>& trouble = nullptr);
+
     int pointer_x() const { return pointer_x_; }
     int pointer_y() const { return pointer_y_; }
 

@@ -103,24 +103,5 @@ void test_world::clear_actors()
 
 test_world::~test_world()
 {
-    clear_actors();
-    for (BITMAP*& picture : type) {
-        if (picture != nullptr)
-            destroy_bitmap(picture);
-        picture = nullptr;
-    }
-    destroy_bitmap(environment->buffer);
-    destroy_bitmap(environment->map);
-    destroy_bitmap(environment->collisionMap);
-    if (level->collision != nullptr)
-        destroy_bitmap(level->collision);
-    if (level->background != nullptr)
-        destroy_bitmap(level->background);
-    if (level->foreground != nullptr)
-        destroy_bitmap(level->foreground);
-    destroy_bitmap(player->picture[WALKING_SHEET]);
-    destroy_bitmap(player->picture[SHOOTING_SHEET]);
-    delete level;
-    delete player;
-    delete environment;
+    unwire_world(environment, player, level, {tree, monster, shot, type, &displayed});
 }

@@ -65,24 +65,7 @@ struct level_world {
 
     ~level_world()
     {
-        for (int i = 0; i < ACTOR_SLOTS; i++) {
-            delete tree[i];
-            delete monster[i];
-            delete shot[i];
-        }
-        for (BITMAP* picture : type)
-            if (picture != nullptr)
-                destroy_bitmap(picture);
-        destroy_bitmap(environment->buffer);
-        destroy_bitmap(environment->map);
-        destroy_bitmap(environment->collisionMap);
-        destroy_bitmap(level->collision);
-        destroy_bitmap(level->background);
-        destroy_bitmap(player->picture[WALKING_SHEET]);
-        destroy_bitmap(player->picture[SHOOTING_SHEET]);
-        delete level;
-        delete player;
-        delete environment;
+        unwire_world(environment, player, level, {tree, monster, shot, type, &displayed});
         if (chdir(previous_.c_str()) != 0)
             std::perror("chdir");
         unlink((folder_ + "/picture").c_str());

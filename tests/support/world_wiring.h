@@ -4,6 +4,8 @@
 // cleared. Header-only, so that the tests and the benchmark share it.
 #pragma once
 
+#include <initializer_list>
+
 #include <allegro.h>
 
 #include "common.h"
@@ -26,4 +28,38 @@ inline void wire_world(t_environment* environment, t_player* player, t_level* le
     clear_bitmap(environment->buffer);
     clear_bitmap(environment->map);
     clear_bitmap(environment->collisionMap);
+}
+
+// Releases a world wired by wire_world or by the game's set-up: the actors and
+// pictures left in the tables (the slots emptied), the three bitmaps, the
+// level's and the player's pictures, and the level, player and environment
+// records.
+inline void unwire_world(t_environment* environment, t_player* player, t_level* level,
+                         const world_tables& tables)
+{
+    for (int i = 0; i < ACTOR_SLOTS; i++) {
+        delete tables.tree[i];
+        delete tables.monster[i];
+        delete tables.shot[i];
+        tables.tree[i] = nullptr;
+        tables.monster[i] = nullptr;
+        tables.shot[i] = nullptr;
+    }
+    for (int i = 0; i < IMAGE_SLOTS; i++) {
+        if (tables.type[i] != nullptr)
+            destroy_bitmap(tables.type[i]);
+        tables.type[i] = nullptr;
+    }
+    destroy_bitmap(environment->buffer);
+    destroy_bitmap(environment->map);
+    destroy_bitmap(environment->collisionMap);
+    for (BITMAP* picture : {level->collision, level->background, level->foreground})
+        if (picture != nullptr)
+            destroy_bitmap(picture);
+    for (BITMAP* sheet : {player->picture[WALKING_SHEET], player->picture[SHOOTING_SHEET]})
+        if (sheet != nullptr)
+            destroy_bitmap(sheet);
+    delete level;
+    delete player;
+    delete environment;
 }
