@@ -169,9 +169,9 @@ protected:
     // briefing is turned with a held Space, the game is played for about 1,000 passes with
     // the fire button pressed now and then, then Escape pauses and the pause screen's quit
     // item quits. With `until` the ranger plays on to that end of the game instead, and Enter
-    // leaves the end picture. Returns how the game ended; a game that does not end in time is
-    // killed and fails the test.
-    ExitStatus play_through(Needed until = Needed::on_pause)
+    // leaves the end picture. `play` is how long the game is played before Escape. Returns how
+    // the game ended; a game that does not end in time is killed and fails the test.
+    ExitStatus play_through(Needed until = Needed::on_pause, Millis play = Millis(12000))
     {
         start_game();
         if (HasFatalFailure() || wait_window() == 0)
@@ -218,7 +218,7 @@ protected:
         }
 
         // About 1,000 passes at the 10 ms a pass takes under Xvfb, shooting now and then.
-        const auto deadline = Clock::now() + Millis(12000);
+        const auto deadline = Clock::now() + play;
         for (int n = 0; game_running() && Clock::now() < deadline; ++n) {
             move_pointer(100 + 150 * (n % 5), 100 + 100 * (n % 4));
             button_down(1);
@@ -277,7 +277,11 @@ TEST_P(DamagedPictureTest, AnUnreadablePictureIsReportedWithStatusOneAReadableOn
     const Needed until = c.file.needed == Needed::on_losing || c.file.needed == Needed::on_winning
                              ? c.file.needed
                              : Needed::on_pause;
-    const ExitStatus status = play_through(until);
+    // An unreadable pause picture is first read when Escape pauses, which a second of play
+    // reaches as surely as a thousand passes.
+    const Millis play =
+        !c.readable() && c.file.needed == Needed::on_pause ? Millis(1000) : Millis(12000);
+    const ExitStatus status = play_through(until, play);
     ASSERT_TRUE(status.finished) << "the game hung";
     EXPECT_EQ(status.signal, 0) << status.describe() << "\n" << game_output();
     if (c.readable()) {
