@@ -1,17 +1,19 @@
-# Shared by scripts/play and scripts/test: installs what the build and the
-# tests need (Debian packages), then configures and builds one build folder.
-# Sourced, not run.
+# Shared by scripts/play, scripts/test and scripts/bench: installs Debian packages that are
+# missing, configures and builds one build folder, starts a private Xvfb and reports the
+# tests' progress. Sourced, not run.
 
 GROVEFIRE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-GROVEFIRE_PACKAGES=(cmake g++ make pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
-                    libx11-dev libxtst-dev xvfb valgrind)
+# What building and running the game needs.
+GROVEFIRE_GAME_PACKAGES=(cmake g++ make pkg-config liballegro4-dev)
+# What the tests and the benchmark need besides.
+GROVEFIRE_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb valgrind)
 
-# install_missing_packages: installs, with apt-get, each package that is not
+# install_missing_packages PACKAGE...: installs, with apt-get, each package that is not
 # installed yet; does nothing when everything is there.
 install_missing_packages() {
     local missing=()
     local package
-    for package in "${GROVEFIRE_PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -24,8 +26,9 @@ install_missing_packages() {
         "${missing[@]}" </dev/null
 }
 
-# build_folder DIR [CMAKE OPTIONS...]: configures and builds the game, its
-# pictures and its tests in DIR (relative to the project root).
+# build_folder DIR [CMAKE OPTIONS...]: configures and builds DIR (relative to the project
+# root): the game and its pictures, plus the tests and the benchmark when the options ask
+# for them.
 build_folder() {
     local folder="$GROVEFIRE_ROOT/$1"
     shift
@@ -48,4 +51,30 @@ start_private_xvfb() {
     done
     [ -s "$GROVEFIRE_DISPLAY_FILE" ] || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$(head -n1 "$GROVEFIRE_DISPLAY_FILE")"
+}
+
+# phase TEXT...: announces the next phase of a run, with the time taken so far.
+phase() {
+    printf '\n==> [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"
+}
+
+# count_tests DIR CTEST OPTIONS...: how many tests of DIR the options select.
+count_tests() {
+    (cd "$GROVEFIRE_ROOT/$1" && shift && ctest -N "$@" | sed -n 's/^Total Tests: //p')
+}
+
+# run_ctest DIR STREAMED CTEST OPTIONS...: runs ctest in DIR and shows, as ctest does without
+# -V, one line per finished test and the whole output of each test that fails. The tests
+# whose names match the extended regular expression STREAMED show their output as they run,
+# so a long one reports its progress; a skipped test shows the reason it gives.
+run_ctest() {
+    local folder="$GROVEFIRE_ROOT/$1" streamed="$2"
+    shift 2
+    # mawk, Debian's awk, reads a pipe in whole blocks unless it is told the input is
+    # interactive, which would hold the progress lines back.
+    local line_by_line=()
+    awk -W version 2>&1 | grep -q mawk && line_by_line=(-W interactive)
+    (cd "$folder" &&
+        ctest -V "$@" | awk "${line_by_line[@]}" -v streamed="$streamed" \
+            -f "$GROVEFIRE_ROOT/scripts/test_report.awk")
 }

@@ -666,6 +666,11 @@ TEST(bmp_fuzz, every_damaged_file_either_loads_or_is_refused_with_cant_find)
         }
         std::filesystem::remove(path);
         std::filesystem::remove(path + ".out");
+        if ((n + 1) % 100 == 0) {
+            // Under valgrind this takes a minute or more; the test command shows these lines.
+            std::printf("%d of %d files: %d loaded, %d refused\n", n + 1, FILES, loaded, refused);
+            std::fflush(stdout);
+        }
     }
     // Both ways out are taken often, or the edits are not reaching the loader.
     EXPECT_GT(loaded, FILES / 10);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -61,6 +62,9 @@ void operator delete(void* pointer, std::size_t) noexcept
 namespace {
 
 constexpr int PASSES = 200000;
+// How often the soak says how far it has come: the test command shows these lines while it
+// runs, so a run of many minutes never looks hung.
+constexpr int PROGRESS_EVERY = 10000;
 
 // A 600 x 900 grove with black ground and one forest marker, so a ring of
 // trees stands round (340, 650) and the random row across the whole width.
@@ -177,6 +181,11 @@ TEST(soak, a_long_random_game_keeps_every_table_true_and_grows_no_memory)
         most_trees = std::max(most_trees, c.trees);
         if (most_trees == ACTOR_SLOTS)
             fewest_trees_after_full = std::min(fewest_trees_after_full, c.trees);
+        if ((pass + 1) % PROGRESS_EVERY == 0) {
+            std::printf("%d of %d passes: %d trees, %d monsters, %d shots\n", pass + 1, PASSES,
+                        c.trees, c.monsters, c.shots);
+            std::fflush(stdout);
+        }
     }
     release_input();
     // The run did what it is for: both tables filled, and fire emptied the
