@@ -26,8 +26,6 @@ function skip_reason(text,    lines, n, i, reason, in_reason) {
     return reason == "" ? "(no reason given)" : reason
 }
 
-BEGIN { summary = 0 }
-
 summary { print; fflush(); next }
 
 # ctest's own chatter in verbose mode.
@@ -51,7 +49,7 @@ summary { print; fflush(); next }
     number = $0
     sub(/^.*Test +#/, "", number)
     sub(/:.*$/, "", number)
-    if ($0 ~ /Skipped/)
+    if ($0 ~ /\*\*\*Skipped/)
         print "        skipped: " skip_reason(output[number])
     else if ($0 !~ / Passed / && !live[number] && output[number] != "")
         printf "%s", output[number]

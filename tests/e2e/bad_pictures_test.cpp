@@ -22,6 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// About 1,000 passes at the 10 ms a pass takes under Xvfb: how long a readable picture is
+// played with.
+constexpr Millis thousand_passes{12000};
+
 // When the game first reads a picture, which is how far a test has to play to reach it.
 enum class Needed {
     at_start,   // the title menu, read before the window shows anything
@@ -171,7 +175,7 @@ protected:
     // item quits. With `until` the ranger plays on to that end of the game instead, and Enter
     // leaves the end picture. `play` is how long the game is played before Escape. Returns how
     // the game ended; a game that does not end in time is killed and fails the test.
-    ExitStatus play_through(Needed until = Needed::on_pause, Millis play = Millis(12000))
+    ExitStatus play_through(Needed until = Needed::on_pause, Millis play = thousand_passes)
     {
         start_game();
         if (HasFatalFailure() || wait_window() == 0)
@@ -217,7 +221,7 @@ protected:
             return wait_exit(Millis(10000));
         }
 
-        // About 1,000 passes at the 10 ms a pass takes under Xvfb, shooting now and then.
+        // Play, shooting now and then.
         const auto deadline = Clock::now() + play;
         for (int n = 0; game_running() && Clock::now() < deadline; ++n) {
             move_pointer(100 + 150 * (n % 5), 100 + 100 * (n % 4));
@@ -280,7 +284,7 @@ TEST_P(DamagedPictureTest, AnUnreadablePictureIsReportedWithStatusOneAReadableOn
     // An unreadable pause picture is first read when Escape pauses, which a second of play
     // reaches as surely as a thousand passes.
     const Millis play =
-        !c.readable() && c.file.needed == Needed::on_pause ? Millis(1000) : Millis(12000);
+        !c.readable() && c.file.needed == Needed::on_pause ? Millis(1000) : thousand_passes;
     const ExitStatus status = play_through(until, play);
     ASSERT_TRUE(status.finished) << "the game hung";
     EXPECT_EQ(status.signal, 0) << status.describe() << "\n" << game_output();
