@@ -1,7 +1,8 @@
 // Loading pictures: every well-formed BMP the loader reads comes out with its own pixels,
 // and a damaged or hostile file is refused before the loader sees it, exactly like a missing
 // one: "cant find <path>" and status 1. Allegro's loader is not built with the sanitizers, so
-// CI also runs these tests under valgrind memcheck (the bmp_check_memcheck test).
+// CI also runs these tests under valgrind memcheck (the bmp_check_memcheck test), where every
+// picture loaded is checked to have no pixel the loader left unset.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +18,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <valgrind/valgrind.h>
+#include <valgrind/memcheck.h>
 
 #include "allegro_fixture.h"
 #include "bmp_check.h"
@@ -378,6 +379,19 @@ picture colours_of(BITMAP* bitmap)
     return seen;
 }
 
+// Under memcheck, the first row of `bitmap` holding a byte that nothing ever set, or -1 when
+// every pixel is set (always -1 outside valgrind). Memcheck reports an unset value only where
+// it is used, so a picture that is loaded and put away unread would hide one; this reads every
+// byte of every row, and memcheck reports the first unset one too.
+int first_row_left_unset(BITMAP* bitmap)
+{
+    const long row_bytes = long(bitmap->w) * ((bitmap_color_depth(bitmap) + 7) / 8);
+    for (int y = 0; y < bitmap->h; y++)
+        if (VALGRIND_CHECK_MEM_IS_DEFINED(bitmap->line[y], row_bytes) != 0)
+            return y;
+    return -1;
+}
+
 std::string describe(const picture& p)
 {
     std::ostringstream out;
@@ -398,14 +412,15 @@ TEST_P(well_formed_picture, passes_the_check_and_loads_with_its_own_pixels_as_th
     unique_bitmap loaded(load_bitmap_check("picture.bmp"));
     ASSERT_EQ(loaded->w, W);
     ASSERT_EQ(loaded->h, H);
+    EXPECT_EQ(first_row_left_unset(loaded.get()), -1);
     EXPECT_EQ(describe(colours_of(loaded.get())), describe(c.expected));
-    // The loader on its own, as the game called it before the check stood in front of it.
-    // Without a palette of ours it converts all 256 entries of one it left unfilled past the
-    // file's own colours, which memcheck reports, so this half runs outside valgrind only.
-    if (RUNNING_ON_VALGRIND)
-        return;
-    unique_bitmap unchecked(load_bitmap("picture.bmp", nullptr));
+    // The loader on its own, as the game called it before the check stood in front of it. The
+    // palette it fills starts black, as the game's does: the loader converts all 256 entries,
+    // also those past the file's own colours, which memcheck would report if they were unset.
+    PALETTE palette = {};
+    unique_bitmap unchecked(load_bitmap("picture.bmp", palette));
     ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(first_row_left_unset(unchecked.get()), -1);
     EXPECT_EQ(describe(colours_of(loaded.get())), describe(colours_of(unchecked.get())));
 }
 
@@ -458,6 +473,7 @@ TEST(bmp_loading, a_palette_number_past_the_files_colours_is_black)
     scratch_folder folder;
     write("picture.bmp", finished(file));
     unique_bitmap loaded(load_bitmap_check("picture.bmp"));
+    EXPECT_EQ(first_row_left_unset(loaded.get()), -1);
     for (int y = 0; y < H; y++) {
         EXPECT_EQ(pixel_rgb(loaded.get(), 0, y), colours[1]);
         for (int x = 1; x < W; x++)
@@ -467,7 +483,7 @@ TEST(bmp_loading, a_palette_number_past_the_files_colours_is_black)
 
 // The bound on a picture's size, each side and in all, checked on headers alone (a picture
 // that large takes too long to load here, and the loader never reads past its header before
-// it allocates).
+// it allocates). The sizes are written out, so that a bound moved in the code fails a row.
 TEST(bmp_loading, the_size_bound_is_16384_a_side_and_4096_x_4096_pixels_in_all)
 {
     struct row {
@@ -475,14 +491,14 @@ TEST(bmp_loading, the_size_bound_is_16384_a_side_and_4096_x_4096_pixels_in_all)
         bmp_verdict verdict;
     };
     const row rows[] = {
-        {PICTURE_MAX_SIDE, 1, BMP_SAFE},
-        {PICTURE_MAX_SIDE + 1, 1, BMP_BAD_SIZE},
-        {1, PICTURE_MAX_SIDE, BMP_SAFE},
-        {1, PICTURE_MAX_SIDE + 1, BMP_BAD_SIZE},
-        {4096, 4096, BMP_SAFE},
-        {4097, 4096, BMP_BAD_SIZE},
-        {16384, 1024, BMP_SAFE},
-        {16384, 1025, BMP_BAD_SIZE},
+        {16384, 1, BMP_SAFE},        // the widest picture
+        {16385, 1, BMP_BAD_SIZE},    // a pixel wider
+        {1, 16384, BMP_SAFE},        // the tallest
+        {1, 16385, BMP_BAD_SIZE},    // a pixel taller
+        {4096, 4096, BMP_SAFE},      // the most pixels in all
+        {4097, 4096, BMP_BAD_SIZE},  // a column more
+        {16384, 1024, BMP_SAFE},     // the most pixels at the widest
+        {16384, 1025, BMP_BAD_SIZE}, // a row more
         {1, 1, BMP_SAFE},
     };
     scratch_folder folder;
@@ -515,8 +531,10 @@ struct child_outcome {
 };
 
 // Runs load_bitmap_check on `path` in a child process; the child stops there with the
-// message, or returns the picture and exits 0. A child still running after `limit` seconds
-// is killed.
+// message, or gets the picture, checks that every pixel of it is set (see
+// first_row_left_unset) and exits 0, or names the first row left unset and exits 2 (under
+// valgrind, with memcheck's error status). A child still running after `limit` seconds is
+// killed.
 child_outcome load_in_a_child(const std::string& path, double limit)
 {
     const std::string output_file = path + ".out";
@@ -527,7 +545,13 @@ child_outcome load_in_a_child(const std::string& path, double limit)
         const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         BITMAP* picture = load_bitmap_check(path.c_str());
+        const int unset_row = first_row_left_unset(picture);
         destroy_bitmap(picture);
+        if (unset_row >= 0) {
+            std::printf("row %d of the picture was left unset", unset_row);
+            std::fflush(nullptr);
+            _exit(2);
+        }
         std::fflush(nullptr);
         _exit(0);
     }
@@ -561,13 +585,15 @@ child_outcome load_in_a_child(const std::string& path, double limit)
 // Random edits of the well-formed files: header fields set to values that matter to the
 // loader (sizes near and past the bounds, every bit count and compression, offsets around
 // the file's end), bytes of the palette and of the pixels or the RLE stream changed (often
-// to the RLE control codes), the file cut or lengthened.
+// to the RLE control codes), the file cut or lengthened, or cut a few bytes past the end of
+// its headers, of the colour masks that follow them, or of its palette (where the file says
+// its pixels start).
 bytes mutated(bytes file, std::mt19937& random)
 {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const int edits = 1 + pick(3);
     for (int e = 0; e < edits; e++) {
-        switch (pick(4)) {
+        switch (pick(5)) {
         case 0: {
             if (file.size() < WIN_HEADERS_END)
                 break;
@@ -616,6 +642,16 @@ bytes mutated(bytes file, std::mt19937& random)
             const std::size_t at = WIN_HEADERS_END + pick(int(file.size()) - WIN_HEADERS_END);
             const uint8_t codes[] = {0, 1, 2, 3, 255, uint8_t(pick(256))};
             file[at] = codes[pick(6)];
+            break;
+        }
+        case 3: {
+            const uint32_t pixel_offset =
+                file.size() >= WIN_HEADERS_END ? get_32(file, PIXEL_OFFSET_AT) : 0;
+            const uint32_t ends[] = {OS2_HEADERS_END, WIN_HEADERS_END, WIN_HEADERS_END + 12,
+                                     pixel_offset};
+            const uint64_t end = uint64_t(ends[pick(4)]) + uint64_t(pick(4));
+            if (end < file.size())
+                file.resize(std::size_t(end));
             break;
         }
         default:

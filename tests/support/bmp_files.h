@@ -33,6 +33,14 @@ inline void put_32(bytes& file, std::size_t at, uint32_t value)
         file.at(at + i) = uint8_t(value >> (8 * i));
 }
 
+inline uint32_t get_32(const bytes& file, std::size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; i++)
+        value |= uint32_t(file.at(at + i)) << (8 * i);
+    return value;
+}
+
 inline void append_32(bytes& file, uint32_t value)
 {
     file.resize(file.size() + 4);
