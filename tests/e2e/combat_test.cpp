@@ -3,6 +3,7 @@
 // quits.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -54,17 +55,24 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
         << "): " << read_debug_line(last_screenshot());
 
     // While the button is held, follow every shot disc (one colour per shot slot) from one
-    // screenshot to the next.
+    // screenshot to the next, until enough shots were seen in flight. The game is frozen while
+    // a screenshot is read and runs a slice between two, kept short enough that a shot (15 px
+    // a frame) is seen again before it leaves the window, however slow the looks are.
     ASSERT_TRUE(button_down(1));
     std::map<std::uint32_t, Disc> previous;
     std::set<std::uint32_t> slots;
     int toward = 0, astray = 0;
     std::string stray;
-    const auto until = Clock::now() + Millis(800);
-    while (Clock::now() < until && game_running()) {
+    Pace pace(Millis(2), Millis(80));
+    freeze_game();
+    // A loaded machine with the sanitized game runs few frames a second: allow time.
+    const auto until = Clock::now() + Millis(30000);
+    while (Clock::now() < until && game_running() && (slots.size() < 3 || toward < 5)) {
+        run_game_for(pace.slice());
         const Image shot = screenshot();
         if (shot.empty())
             continue;
+        double fastest = 0;
         std::map<std::uint32_t, Disc> now;
         for (const Disc& d : find_discs(shot, is_shot_colour)) {
             const std::uint32_t key = (std::uint32_t(d.colour.r) << 16) |
@@ -78,6 +86,11 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
             const double my = d.y - before->second.y;
             const double moved = std::hypot(mx, my);
             // A slot taken again by a new shot jumps back to the firing point: not a flight.
+            // A jump elsewhere is a flight seen too seldom.
+            const bool fresh =
+                std::hypot(d.x - player_screen_x, d.y - player_screen_y) < 40 && moved > 100;
+            if (!fresh)
+                fastest = std::max(fastest, moved);
             if (moved < 5 || moved > 100)
                 continue;
             const double off = angle_between(mx, my, c.pointer_x - player_screen_x,
@@ -91,7 +104,9 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
             }
         }
         previous.swap(now);
+        pace.moved(fastest, 45);
     }
+    thaw_game();
     button_up(1);
 
     EXPECT_GE(slots.size(), 3u) << "too few shots showed while the button was held";
@@ -101,7 +116,7 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
 
     // Released: no new shot, and those in flight leave the map.
     EXPECT_TRUE(wait_until(
-        [](const Image& shot) { return find_discs(shot, is_shot_colour).empty(); }, Millis(3000)))
+        [](const Image& shot) { return find_discs(shot, is_shot_colour).empty(); }, Millis(15000)))
         << find_discs(last_screenshot(), is_shot_colour).size() << " shots still show";
     EXPECT_FALSE(wait_until(
         [](const Image& shot) { return !find_discs(shot, is_shot_colour).empty(); }, Millis(500)))
@@ -153,13 +168,24 @@ protected:
     // Where pause.bmp leaves the frame showing: what share of those pixels shows the level
     // background darkened (every component halved), and whether the health bar shows there
     // darkened too (red (255, 0, 0) becomes (127, 0, 0)) on rows 580 to 589 from x 50 to 710.
+    BehindPause behind_pause(const Image& shot) const
+    {
+        const Rgb dark_ground{open_background.r / 2, open_background.g / 2, open_background.b / 2};
+        return look_behind_pause(shot, pause_, around(px_, py_), Rect{50, 580, 710 - 50 + 1, 10},
+                                 [&](Rgb c) { return c == dark_ground; });
+    }
+    bool shows_darkened_game_picture(const Image& shot) const
+    {
+        const BehindPause behind = behind_pause(shot);
+        return behind.frame > 100000 && behind.bar > 1000 &&
+               double(behind.frame_dark) >= 0.9 * double(behind.frame) &&
+               double(behind.bar_dark) >= 0.98 * double(behind.bar);
+    }
     void expect_darkened_game_picture(const Image& shot)
     {
         const Rgb dark_ground{open_background.r / 2, open_background.g / 2,
                               open_background.b / 2};
-        const BehindPause behind =
-            look_behind_pause(shot, pause_, around(px_, py_), Rect{50, 580, 710 - 50 + 1, 10},
-                              [&](Rgb c) { return c == dark_ground; });
+        const BehindPause behind = behind_pause(shot);
         ASSERT_GT(behind.frame, 100000) << "pause.bmp leaves too little of the frame showing";
         ASSERT_GT(behind.bar, 1000) << "pause.bmp covers the health bar";
         // The player's sprite covers a little of the ground; nothing else stands on it.
@@ -192,11 +218,14 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
 
     ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
+    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(10000)))
         << "Escape did not open the pause screen";
-    // The screen is drawn once at opening; give it a moment and look at it whole.
-    std::this_thread::sleep_for(Millis(200));
-    const Image paused = screenshot();
+    // The screen is drawn once at opening, and the window may show the picture a moment before
+    // the darkened frame around it: wait for both, then look at them whole.
+    wait_until(
+        [&](const Image& shot) { return shows(shot, pause_) && shows_darkened_game_picture(shot); },
+        Millis(3000));
+    const Image paused = last_screenshot();
     EXPECT_TRUE(shows(paused, pause_));
     // The game picture, not the object map, even in the debug view; and no debug line, which
     // the debug view prints into the object map only.

@@ -231,7 +231,10 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
     ASSERT_NO_FATAL_FAILURE(play_in_the_grove(false));
 
     // Follow each monster from its first sighting. The camera may still be moving: every
-    // distance is taken within one frame.
+    // distance is taken within one frame. The game is frozen while a screenshot is read and
+    // runs a slice between two, so that a monster (1 or 2 px a frame on each axis) moves a few
+    // px from one look to the next however slow the looks are; the chase to the loss lasts a
+    // few hundred frames.
     struct Track {
         double spawn_point = 1e9; // distance of the first sighting to a tree's spawn point
         double first = -1;        // distances to the player, first and last seen together
@@ -239,10 +242,15 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
         std::string seen;
     };
     std::map<std::uint32_t, Track> tracks;
+    std::map<std::uint32_t, Disc> previous; // the monsters of the last look
+    Pace pace(Millis(5), Millis(160));
     int lowest_health = 100;
     bool lost = false;
-    const auto until = Clock::now() + Millis(20000);
+    freeze_game();
+    // A loaded machine with the sanitized game runs few frames a second: allow time.
+    const auto until = Clock::now() + Millis(120000);
     while (Clock::now() < until && game_running() && !lost) {
+        run_game_for(pace.slice());
         const Image shot = screenshot();
         if (shot.empty())
             continue;
@@ -255,10 +263,17 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
             lowest_health = std::min(lowest_health, line.health);
         const std::vector<TreeSpot> trees = whole_tree_discs(shot);
         const auto player = find_player_disc(shot);
+        std::map<std::uint32_t, Disc> now;
+        double fastest = 0;
         for (const Disc& disc : find_discs(shot, is_monster_colour)) {
             if (disc.pixels < 150)
                 continue; // mostly hidden: its centre cannot be told
             const std::uint32_t key = key_of(disc.colour);
+            now[key] = disc;
+            const auto before = previous.find(key);
+            if (before != previous.end())
+                fastest = std::max(
+                    fastest, std::hypot(disc.x - before->second.x, disc.y - before->second.y));
             const bool first_sighting = !tracks.count(key);
             Track& t = tracks[key];
             if (first_sighting)
@@ -276,7 +291,10 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
                 t.last = d;
             }
         }
+        previous.swap(now);
+        pace.moved(fastest, 8);
     }
+    thaw_game();
 
     ASSERT_FALSE(tracks.empty()) << "no monster came out";
     int beside_a_tree = 0, closer = 0, away = 0;
@@ -296,11 +314,7 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
     }
     EXPECT_GE(beside_a_tree, 3) << "of " << tracks.size()
                                 << " monsters too few came out 32 px right of and below a tree";
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitized harness takes its screenshots too seldom to see a monster before it is
-    // already upon him; there the loss by contact below shows the chase.
     EXPECT_GE(closer, 1) << "no monster came 20 px closer to the player";
-#endif
     EXPECT_EQ(away, 0) << "a monster moved away from the player: " << stray;
 
     ASSERT_TRUE(lost) << "the player did not lose; his health fell to " << lowest_health;

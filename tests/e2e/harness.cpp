@@ -437,6 +437,7 @@ bool GameProcess::start(const std::string& binary, const std::string& work_dir,
     }
     setpgid(pid_, pid_);
     ended_ = false;
+    frozen_ = false;
 
     int failure = 0;
     pollfd p{report[0], POLLIN, 0};
@@ -480,6 +481,7 @@ ExitStatus GameProcess::wait_exit(Millis timeout)
 {
     if (!started())
         return {};
+    freeze(false);
     const auto deadline = Clock::now() + timeout;
     while (!reap(false)) {
         if (Clock::now() > deadline) {
@@ -494,10 +496,19 @@ ExitStatus GameProcess::wait_exit(Millis timeout)
     return status_;
 }
 
+void GameProcess::freeze(bool frozen)
+{
+    if (!started() || ended_ || frozen == frozen_)
+        return;
+    ::kill(-pid_, frozen ? SIGSTOP : SIGCONT);
+    frozen_ = frozen;
+}
+
 void GameProcess::kill()
 {
     if (!started() || ended_)
         return;
+    freeze(false);
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
@@ -645,6 +656,23 @@ ExitStatus GameTest::wait_exit(Millis timeout)
     const ExitStatus status = game_.wait_exit(timeout);
     EXPECT_TRUE(status.finished) << "the game did not end within " << timeout.count() << " ms";
     return status;
+}
+
+void GameTest::freeze_game()
+{
+    game_.freeze(true);
+}
+
+void GameTest::thaw_game()
+{
+    game_.freeze(false);
+}
+
+void GameTest::run_game_for(Millis slice)
+{
+    game_.freeze(false);
+    sleep_for(slice);
+    game_.freeze(true);
 }
 
 std::string GameTest::game_stdout() const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -151,13 +152,40 @@ public:
     ExitStatus wait_exit(Millis timeout);
     // Ends the process and its group at once, if it still runs.
     void kill();
+    // Stops the process and its group where they stand (true) or lets them go on (false).
+    void freeze(bool frozen);
 
 private:
     bool reap(bool block);
 
     pid_t pid_ = -1;
     bool ended_ = false;
+    bool frozen_ = false;
     ExitStatus status_;
+};
+
+// The slice a frozen game runs between two looks, kept to the game's pace: it doubles while
+// nothing moved between two looks, and halves when the fastest actor moved further than wanted.
+class Pace {
+public:
+    Pace(Millis shortest, Millis longest) : shortest_(shortest), longest_(longest), slice_(shortest)
+    {
+    }
+    Millis slice() const { return slice_; }
+    // How far the fastest actor followed moved between the last two looks (0 for none), and the
+    // most wanted between two looks.
+    void moved(double distance, double most)
+    {
+        if (distance <= 0)
+            slice_ = std::min(longest_, slice_ * 2);
+        else if (distance > most)
+            slice_ = std::max(shortest_, slice_ / 2);
+    }
+
+private:
+    Millis shortest_;
+    Millis longest_;
+    Millis slice_;
 };
 
 // Reads a whole text file; empty when it does not exist.
@@ -202,6 +230,14 @@ protected:
     std::string game_stdout() const;
     std::string game_stderr() const;
     std::string game_output() const; // stdout followed by stderr
+    // A test that reads many screenshots of moving actors freezes the game while it looks and
+    // lets it run a slice between looks, so that however long a look takes on a loaded machine
+    // only a slice's worth of frames passes between two screenshots. The game is let go again
+    // before it is waited for or killed.
+    void freeze_game();
+    void thaw_game();
+    // Lets the frozen game run for the slice, then freezes it again.
+    void run_game_for(Millis slice);
 
     // --- the game's window --------------------------------------------------------------
     // The viewable 800x600 top-level window now shown, or 0.

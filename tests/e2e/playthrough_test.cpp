@@ -134,16 +134,18 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
         const Image shown = last_screenshot();
         if (page == readme_page)
             save_for_readme(shown, "briefing.png");
-        // A page answers only once it has rested; then a short hold turns it.
+        // A page answers only once it has rested (300 ms, longer on a loaded machine); then
+        // a short hold turns it, shorter than the next page's rest.
         std::this_thread::sleep_for(Millis(350));
         bool turned = false;
-        for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+        const auto turn_until = Clock::now() + Millis(10000);
+        while (!turned && Clock::now() < turn_until && game_running()) {
             ASSERT_TRUE(key_down(XK_space));
             turned = wait_until([&](const Image& shot) { return changed(shown, shot); },
                                 Millis(150), Millis(2));
             key_up(XK_space);
         }
-        ASSERT_TRUE(turned) << "the held Space did not turn page " << page;
+        ASSERT_TRUE(turned) << "the held Space did not turn page " << page << " within 10 s";
     }
 
     // The debug view: the object map of level 1 under the debug line.
@@ -151,7 +153,7 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
         [&](const Image& shot) {
             return find_debug_line(shot).found && shows_object_map(shot, collision_);
         },
-        Millis(5000)))
+        Millis(15000)))
         << "the debug view did not show after the last page; " << trouble("the first frames");
     const Image map_view = last_screenshot();
     // The game sets the pointer in the middle of the window: move it off the pause items.
@@ -183,9 +185,9 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
             return game_line.found && game_line.health > 0 && health_bar_shows(shot, game_line) &&
                    !shows_object_map(shot, collision_);
         },
-        Millis(3000));
+        Millis(10000));
     const bool walked_away = game_picture && wait_for_line(
-        [](const DebugReadout& line) { return line.player_y <= start_y - 60; }, Millis(3000),
+        [](const DebugReadout& line) { return line.player_y <= start_y - 60; }, Millis(10000),
         &game_line);
     key_up(XK_Up);
     ASSERT_TRUE(game_picture) << "keypad 5 did not show the game picture with its health bar; "
@@ -194,19 +196,29 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
                              << trouble("the walk away");
     EXPECT_FALSE(shows_object_map(last_screenshot(), collision_));
 
-    // Escape: the pause screen over the frame, darkened.
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(3000)))
-        << "Escape did not open the pause screen; " << trouble("the pause");
-    std::this_thread::sleep_for(Millis(200));
-    const Image paused = screenshot();
-    ASSERT_TRUE(shows(paused, pause_)) << trouble("the pause");
-    {
+    // Escape: the pause screen over the frame, darkened. The window may show the picture a
+    // moment before the darkened frame around it: wait for both, then look at them whole.
+    const auto behind_pause = [&](const Image& shot) {
         // Where pause.bmp leaves the frame showing, every colour is at most half bright, and
         // the health bar shows in dark red.
-        const BehindPause behind = look_behind_pause(
-            paused, pause_, around(pointer_x(), pointer_y()), Rect{50, 580, 11, 10},
-            [](Rgb c) { return c.r <= 128 && c.g <= 128 && c.b <= 128; });
+        return look_behind_pause(shot, pause_, around(pointer_x(), pointer_y()),
+                                 Rect{50, 580, 11, 10},
+                                 [](Rgb c) { return c.r <= 128 && c.g <= 128 && c.b <= 128; });
+    };
+    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(10000)))
+        << "Escape did not open the pause screen; " << trouble("the pause");
+    wait_until(
+        [&](const Image& shot) {
+            const BehindPause behind = behind_pause(shot);
+            return shows(shot, pause_) && behind.bar > 0 && behind.bar_dark == behind.bar &&
+                   double(behind.frame_dark) >= 0.99 * double(behind.frame);
+        },
+        Millis(3000));
+    const Image paused = last_screenshot();
+    ASSERT_TRUE(shows(paused, pause_)) << trouble("the pause");
+    {
+        const BehindPause behind = behind_pause(paused);
         ASSERT_GT(behind.frame, 100000) << "pause.bmp leaves too little of the frame showing";
         EXPECT_GE(double(behind.frame_dark), 0.99 * double(behind.frame))
             << "the frame behind the pause screen is not darkened: "
@@ -224,13 +236,13 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
     ASSERT_TRUE(tap_key(XK_Return));
     ASSERT_TRUE(wait_until(
         [&](const Image& shot) { return !shows(shot, pause_) && find_debug_line(shot).found; },
-        Millis(3000)))
+        Millis(10000)))
         << "Enter did not resume the game; " << trouble("the resume");
     ASSERT_TRUE(key_down(XK_Up));
     DebugReadout walking;
     const bool moving = wait_for_line(
         [&](const DebugReadout& line) { return line.player_y < game_line.player_y; },
-        Millis(3000), &walking);
+        Millis(10000), &walking);
     // A moment further on the camera has caught up with him: the picture for the README.
     std::this_thread::sleep_for(Millis(400));
     const Image walk_view = screenshot();
