@@ -28,6 +28,8 @@ const rgb lose_mark = {200, 10, 10};
 const rgb win_mark = {10, 200, 10};
 const int play_spot_x = 35;
 const int quit_spot_x = 55;
+// The white back buffer as the pause screen shows it, darkened.
+const rgb darkened_white = {127, 127, 127};
 
 // A picture of the screen's size, see-through but for the given blocks.
 void write_marked_picture(scratch_folder& folder, const char* path, rgb colour,
@@ -105,6 +107,44 @@ class pause_screen : public ::testing::Test {
     {
         return ends_by_itself([environment] { menu(environment); }, budget);
     }
+
+    // Runs the pause screen on its own thread with the keys and buttons held
+    // as they are, and tells whether it was still open, with no quit request
+    // raised, once the darkened frame had stood 150 ms on the screen and the
+    // screen had gone round its loop with those states. That is settled
+    // before the screen is ended (Enter held, the buttons let go), so how it
+    // ends then is not counted.
+    static ::testing::AssertionResult pause_stays_open(t_environment* environment)
+    {
+        std::atomic<bool> done{false};
+        std::thread screen_thread([&] {
+            menu(environment);
+            done = true;
+        });
+        ::testing::AssertionResult open = ::testing::AssertionSuccess();
+        if (!screen_shows(200, 200, darkened_white)) {
+            open = ::testing::AssertionFailure() << "the darkened frame never showed";
+        } else {
+            const auto shown = std::chrono::steady_clock::now();
+            const bool went_round = screen_goes_round(5, 5, [&done] { return done.load(); });
+            while (!done && std::chrono::steady_clock::now() < shown + 150ms)
+                std::this_thread::sleep_for(1ms);
+            const int quit = environment->action.quit;
+            if (done)
+                open = ::testing::AssertionFailure()
+                       << "the pause screen ended by itself, quit request " << quit;
+            else if (!went_round)
+                open = ::testing::AssertionFailure()
+                       << "the pause screen stopped drawing its passes";
+            else if (quit != 0)
+                open = ::testing::AssertionFailure()
+                       << "the open pause screen raised the quit request";
+        }
+        mouse_b = 0;
+        key[KEY_ENTER] = 1;
+        screen_thread.join();
+        return open;
+    }
 };
 
 struct hover_row {
@@ -140,9 +180,12 @@ TEST_F(pause_screen, a_held_button_chooses_the_item_under_the_pointer_and_nothin
         mouse_y = r.y;
         // Any button chooses: the rows take the left, right and middle one in turn.
         mouse_b = 1 << (row_number++ % 3);
-        const bool closed = pause_ends_by_itself(world.environment, r.item == 0 ? 150ms : 5s);
-        EXPECT_EQ(closed, r.item != 0) << r.x << ", " << r.y;
-        EXPECT_EQ(world.environment->action.quit, r.item == 2 ? 1 : 0) << r.x << ", " << r.y;
+        if (r.item == 0) {
+            EXPECT_TRUE(pause_stays_open(world.environment)) << r.x << ", " << r.y;
+        } else {
+            EXPECT_TRUE(pause_ends_by_itself(world.environment)) << r.x << ", " << r.y;
+            EXPECT_EQ(world.environment->action.quit, r.item == 2 ? 1 : 0) << r.x << ", " << r.y;
+        }
         release_everything();
     }
 }
@@ -170,8 +213,7 @@ TEST_F(pause_screen, escape_neither_resumes_nor_quits)
         mouse_x = r.x;
         mouse_y = r.y;
         key[KEY_ESC] = 1;
-        EXPECT_FALSE(pause_ends_by_itself(world.environment, 150ms)) << r.x << ", " << r.y;
-        EXPECT_EQ(world.environment->action.quit, 0) << r.x << ", " << r.y;
+        EXPECT_TRUE(pause_stays_open(world.environment)) << r.x << ", " << r.y;
         release_everything();
     }
 }
@@ -258,9 +300,13 @@ TEST_F(pause_screen, the_end_of_the_pass_stands_in_the_pause_screen_until_a_choi
         mouse_y = r.y;
         std::atomic<bool> returned{false};
         auto hold_then_choose = [&] {
-            // The pass does not end while the pause screen waits.
-            EXPECT_TRUE(screen_shows(200, 200, {127, 127, 127})) << r.choice;
-            std::this_thread::sleep_for(100ms);
+            // The pass does not end while the pause screen waits: it stands
+            // 100 ms after the darkened frame shows, going round its loop.
+            ASSERT_TRUE(screen_shows(200, 200, darkened_white)) << r.choice;
+            const auto shown = std::chrono::steady_clock::now();
+            EXPECT_TRUE(screen_goes_round(5, 5, [&returned] { return returned.load(); }))
+                << r.choice;
+            std::this_thread::sleep_until(shown + 100ms);
             EXPECT_FALSE(returned) << r.choice;
             mouse_b = r.buttons;
             key[KEY_ENTER] = r.enter ? 1 : 0;
@@ -273,7 +319,7 @@ TEST_F(pause_screen, the_end_of_the_pass_stands_in_the_pause_screen_until_a_choi
             5s, hold_then_choose))
             << r.choice;
         EXPECT_EQ(world.environment->action.quit, r.quit) << r.choice;
-        EXPECT_EQ(on_screen(200, 200), (rgb{127, 127, 127})) << r.choice;
+        EXPECT_EQ(on_screen(200, 200), darkened_white) << r.choice;
         release_everything();
     }
 }

@@ -66,14 +66,18 @@ class title_menu_screen : public ::testing::Test {
     }
 
     // Runs the title menu on its own thread beside `meanwhile`; the choice it
-    // made by itself within `budget`, or 0. It is always ended: Escape is
-    // held, and the buttons let go, if it is still running.
+    // made by itself within `budget` of its first pass showing, or 0. The
+    // choice is read before the menu is ended: Escape is held, and the
+    // buttons let go, if it is still running.
     int choice_by_itself(
         std::chrono::milliseconds budget, const std::function<void()>& meanwhile = [] {})
     {
-        std::atomic<int> choice{0};
+        choice = 0;
+        // Every pass draws the corner, so its colour shows when one has run.
+        put_rgb(screen, 5, 5, unpainted);
         std::thread menu_thread([&] { choice = pictures.run(); });
         meanwhile();
+        screen_shows_a_pass();
         const auto until = std::chrono::steady_clock::now() + budget;
         while (choice == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
@@ -86,7 +90,16 @@ class title_menu_screen : public ::testing::Test {
         return by_itself;
     }
 
+    // Waits, within five seconds, for the corner to show a pass's drawing.
+    static void screen_shows_a_pass()
+    {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (on_screen(5, 5) == unpainted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+    }
+
     menu_pictures pictures;
+    std::atomic<int> choice{0}; // what the running menu returned, 0 until then
 };
 
 struct hover_row {
@@ -161,14 +174,21 @@ TEST_F(title_menu_screen, a_button_off_the_items_or_another_key_chooses_nothing)
     mouse_y = 100;
     mouse_b = 3;
     key[KEY_SPACE] = 1;
-    auto slide_onto_quit = [] {
-        std::this_thread::sleep_for(150ms);
+    auto stay_then_slide_onto_quit = [this] {
+        // The menu picture shows and the menu goes round its loop, still
+        // choosing nothing 150 ms later; then the pointer brings the held
+        // buttons onto quit.
+        ASSERT_TRUE(screen_shows(5, 5, menu_colour));
+        const auto shown = std::chrono::steady_clock::now();
+        EXPECT_TRUE(screen_goes_round(5, 5, [this] { return choice != 0; }))
+            << "the menu ended with a button off the items and Space held, choosing "
+            << choice.load();
+        std::this_thread::sleep_until(shown + 150ms);
+        EXPECT_EQ(choice.load(), 0);
         mouse_x = 400;
         mouse_y = 480;
     };
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(choice_by_itself(5s, slide_onto_quit), TITLE_QUIT);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+    EXPECT_EQ(choice_by_itself(5s, stay_then_slide_onto_quit), TITLE_QUIT);
     EXPECT_EQ(on_screen(5, 5), quit_mark);
 }
 
