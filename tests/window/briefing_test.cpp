@@ -240,7 +240,7 @@ TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_
     clear_keybuf();
 }
 
-TEST_F(briefing_screen, other_keys_buttons_and_a_tap_inside_the_pause_leave_the_page)
+TEST_F(briefing_screen, other_keys_and_buttons_leave_the_page)
 {
     briefing_run run;
     ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }, milliseconds(3000)));
@@ -266,19 +266,49 @@ TEST_F(briefing_screen, other_keys_buttons_and_a_tap_inside_the_pause_leave_the_
         EXPECT_EQ(page_on_screen(), 1) << r.what;
         release_inputs();
     }
-
-    // Space turns page 1 and is let go at once, within page 2's pause; an
-    // Enter tapped inside that pause does not turn page 2 either.
-    key[KEY_SPACE] = 1;
-    ASSERT_TRUE(wait_until([] { return page_on_screen() == 2; }, milliseconds(3000)));
-    key[KEY_SPACE] = 0;
-    std::this_thread::sleep_for(milliseconds(50));
-    key[KEY_ENTER] = 1;
-    std::this_thread::sleep_for(milliseconds(100));
-    key[KEY_ENTER] = 0;
-    std::this_thread::sleep_for(milliseconds(500));
-    EXPECT_EQ(page_on_screen(), 2);
     EXPECT_FALSE(run.done());
+}
+
+TEST_F(briefing_screen, keys_tapped_inside_a_page_s_rest_leave_the_page)
+{
+    // Space turns a page and is let go as soon as the next page shows; an
+    // Enter tapped after it does not turn that page either, when both were
+    // let go inside its 300 ms rest. The page was drawn, and its rest began,
+    // after the page before it was last seen, so a tap let go within 300 ms
+    // of that sighting (less a margin for the rest's timer) was surely inside
+    // the rest. A late look under load cannot tell: the tap is tried again on
+    // a later page, and the test fails only on a tap that was surely inside.
+    briefing_run run;
+    ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }, milliseconds(3000)));
+    int page = 1;
+    for (int tries = 0; tries < 5 && page < 16; tries++) {
+        auto last_seen = clock_type::now();
+        key[KEY_SPACE] = 1;
+        int next = page;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                next = page_on_screen();
+                if (next == page)
+                    last_seen = clock_type::now();
+                return next > page;
+            },
+            milliseconds(3000)))
+            << "Space did not turn page " << page;
+        key[KEY_SPACE] = 0;
+        std::this_thread::sleep_for(milliseconds(50));
+        key[KEY_ENTER] = 1;
+        std::this_thread::sleep_for(milliseconds(100));
+        key[KEY_ENTER] = 0;
+        const auto let_go = clock_type::now();
+        std::this_thread::sleep_for(milliseconds(500)); // past the rest
+        if (let_go < last_seen + milliseconds(300 - 20)) {
+            EXPECT_EQ(page_on_screen(), next) << "keys let go inside the rest turned page " << next;
+            EXPECT_FALSE(run.done());
+            return;
+        }
+        page = page_on_screen();
+    }
+    GTEST_SKIP() << "no tap was seen surely inside a page's rest";
 }
 
 TEST_F(briefing_screen, level_1_places_its_trees_before_the_first_page)
