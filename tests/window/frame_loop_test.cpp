@@ -1,8 +1,13 @@
 // The frame loop in the game's window: one pass of play_pass with its steps
 // in their order, and a whole game() from its set-up to the quit request.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +236,60 @@ void write_level_two(scratch_folder& folder)
         folder.write_picture(std::string("picture/pause/") + name + ".bmp", 800, 600, magenta);
 }
 
+// Watches a whole game() played on the test's own thread, from what the
+// screen shows: its world set up within 30 s, then within 30 s the pause
+// screen (the frame darkened: the health bar's red halved), then the game's
+// end within 5 s of that. A game that misses one cannot be ended from here,
+// so the rule it broke is reported and the test program stops.
+class game_watch {
+  public:
+    game_watch() : watcher_([this] { watch(); }) {}
+    ~game_watch()
+    {
+        returned_ = true;
+        watcher_.join();
+    }
+
+  private:
+    // True once `condition` holds; false when the game returned first or
+    // `budget` ran out.
+    bool within(std::chrono::seconds budget, const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + budget;
+        while (!returned_) {
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void watch()
+    {
+        using namespace std::chrono_literals;
+        if (!within(30s, [] { return game_environment() != nullptr; }))
+            return stop_unless_returned("the game did not set up its world");
+        const auto paused = [] { return pixel_rgb(screen, 300, 585) == rgb{127, 0, 0}; };
+        if (!within(30s, paused))
+            return stop_unless_returned("Escape held in the first pass did not pause the game");
+        within(5s, [] { return false; });
+        stop_unless_returned("the pause screen's quit item did not end the game");
+    }
+    void stop_unless_returned(const char* rule)
+    {
+        if (returned_)
+            return;
+        ADD_FAILURE() << rule;
+        fflush(stdout);
+        fflush(stderr);
+        std::_Exit(1);
+    }
+
+    std::atomic<bool> returned_{false};
+    std::thread watcher_;
+};
+
 TEST(frame_loop, game_sets_up_its_window_and_world_then_plays_until_the_quit_request)
 {
     scratch_folder folder;
@@ -247,7 +306,11 @@ TEST(frame_loop, game_sets_up_its_window_and_world_then_plays_until_the_quit_req
     mouse_x = 400;
     mouse_y = 380;
     mouse_b = 2;
-    const int result = game(800, 600, 0, 2);
+    int result;
+    {
+        game_watch watch;
+        result = game(800, 600, 0, 2);
+    }
     release_input();
 
     EXPECT_EQ(result, 0);
