@@ -1,8 +1,10 @@
 // The circle probe: which outline points it reads, in which order, around
 // which whole-pixel centre, and what it hands back to the caller; on 32-bit
 // maps, read by rows, and on 24-bit maps and past the prepared outlines,
-// walked by do_circle.
+// walked by do_circle. The expected outline and its order are Allegro's own:
+// do_circle's visits as its callback records them.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,62 +21,39 @@ namespace {
 struct point {
     int x, y;
     bool operator==(const point& other) const { return x == other.x && y == other.y; }
+    bool operator<(const point& other) const
+    {
+        return x < other.x || (x == other.x && y < other.y);
+    }
 };
 
-// The outline of a circle in the order a midpoint walk visits it: from the
-// bottom, top, right and left points toward the diagonals, eight points a
-// step, as Allegro 4 walks it.
-std::vector<point> midpoint_outline(int x, int y, int radius)
+// Every visit of Allegro's own do_circle, in order, as its callback sees them.
+std::vector<point> visits;
+
+void record_visit(BITMAP*, int x, int y, int)
 {
-    std::vector<point> points;
-    int u = 0;
-    int v = radius;
-    int e = 1 - radius;
-    int s = 3;
-    int t = 5 - 2 * radius;
-    do {
-        points.push_back({x + u, y + v});
-        if (u != 0)
-            points.push_back({x - u, y + v});
-        if (v != 0)
-            points.push_back({x + u, y - v});
-        if (u != 0 && v != 0)
-            points.push_back({x - u, y - v});
-        if (u != v) {
-            points.push_back({x + v, y + u});
-            if (u != 0)
-                points.push_back({x + v, y - u});
-            if (v != 0)
-                points.push_back({x - v, y + u});
-            if (u != 0 && v != 0)
-                points.push_back({x - v, y - u});
-        }
-        if (e < 0) {
-            e += s;
-            s += 2;
-            t += 2;
-        } else {
-            e += t;
-            s += 2;
-            t += 4;
-            v--;
-        }
-        u++;
-    } while (u <= v);
-    return points;
+    visits.push_back({x, y});
 }
 
-TEST(midpoint_walk, radius_10_visits_56_points_from_the_bottom_to_the_upper_left_diagonal)
+// The outline of the circle of `radius` around (x, y) as Allegro's do_circle
+// walks it: each point once, in the order of its latest visit, so that a
+// point further on is one the walk reaches later.
+std::vector<point> do_circle_outline(int x, int y, int radius)
 {
-    const std::vector<point> outline = midpoint_outline(100, 200, 10);
-    ASSERT_EQ(outline.size(), 56u);
-    EXPECT_EQ(outline.front(), (point{100, 210}));
-    EXPECT_EQ(outline.back(), (point{93, 193}));
+    visits.clear();
+    unique_bitmap any(create_bitmap(1, 1));
+    do_circle(any.get(), x, y, radius, 0, record_visit);
+    std::vector<point> outline;
+    for (size_t i = 0; i < visits.size(); i++)
+        if (std::find(visits.begin() + i + 1, visits.end(), visits[i]) == visits.end())
+            outline.push_back(visits[i]);
+    return outline;
 }
 
 // The colour depth of the map and the probe's radius: 32 bits up to radius
-// 64 read the rows directly, 24 bits and radius 65 go through do_circle and
-// getpixel; 64 is the largest prepared outline, the fire rings' widest.
+// 64 read the rows of a prepared outline (2 is the fire rings' narrowest, 10
+// the actors' probe, 64 the widest prepared outline), 24 bits and radii from
+// 65 go through do_circle and getpixel.
 struct probe_setting {
     int depth;
     int radius;
@@ -111,13 +90,16 @@ class circle_probe : public ::testing::TestWithParam<probe_setting> {
 };
 
 INSTANTIATE_TEST_SUITE_P(depths, circle_probe,
-                         ::testing::Values(probe_setting{32, 10}, probe_setting{24, 10},
-                                           probe_setting{32, 64}, probe_setting{32, 65}),
+                         ::testing::Values(probe_setting{32, 2}, probe_setting{32, 10},
+                                           probe_setting{32, 33}, probe_setting{32, 64},
+                                           probe_setting{24, 10}, probe_setting{32, 65},
+                                           probe_setting{32, 100}),
                          setting_name);
 
 TEST_P(circle_probe, reads_the_outline_points_around_the_truncated_centre_and_no_other)
 {
-    const std::vector<point> outline = midpoint_outline(150, 150, radius());
+    const std::vector<point> walk = do_circle_outline(150, 150, radius());
+    const std::set<point> outline(walk.begin(), walk.end());
 
     // One tree pixel at a time over the whole neighbourhood: the probe at
     // (150.9, 150.2) meets exactly the outline of (150, 150).
@@ -127,8 +109,7 @@ TEST_P(circle_probe, reads_the_outline_points_around_the_truncated_centre_and_no
             paint({x, y}, tree_color(3));
             const t_test found = probe(150.9f, 150.2f);
             paint({x, y}, makecol(0, 0, 0));
-            const bool on_outline =
-                std::find(outline.begin(), outline.end(), point{x, y}) != outline.end();
+            const bool on_outline = outline.count({x, y}) != 0;
             ASSERT_EQ(found.type, on_outline ? (int64_t)TREE : (int64_t)NOT_SET) << x << ", " << y;
         }
 }
@@ -137,7 +118,7 @@ TEST_P(circle_probe, a_point_visited_later_wins_over_every_point_visited_before)
 {
     // Slot k of the outline's visiting order carries tree k: with the first
     // k + 1 points painted, tree k is reported.
-    const std::vector<point> outline = midpoint_outline(150, 150, radius());
+    const std::vector<point> outline = do_circle_outline(150, 150, radius());
     for (size_t k = 0; k < outline.size(); k++) {
         paint(outline[k], tree_color((int)k));
         const t_test found = probe(150.0f, 150.0f);
@@ -150,7 +131,7 @@ TEST_P(circle_probe, a_wall_at_the_bottom_loses_to_a_tree_on_the_upper_left_diag
 {
     // The bottom point (x, y + radius) is visited first, the upper-left
     // diagonal point last: (x - 7, y - 7) at radius 10.
-    const std::vector<point> outline = midpoint_outline(150, 160, radius());
+    const std::vector<point> outline = do_circle_outline(150, 160, radius());
     const point bottom = outline.front();
     const point diagonal = outline.back();
     ASSERT_EQ(bottom, (point{150, 160 + radius()}));
@@ -207,7 +188,7 @@ TEST_P(circle_probe, a_probe_meeting_nothing_leaves_the_preset_as_it_was)
     // Nothing on the ring itself; the inside of the circle is never read,
     // so a tree disc one pixel smaller goes unseen.
     circlefill(map.get(), 150, 150, radius() - 1, tree_color(5));
-    for (const point& p : midpoint_outline(150, 150, radius()))
+    for (const point& p : do_circle_outline(150, 150, radius()))
         paint(p, (p.x + p.y) % 2 ? makecol(255, 255, 255) : makecol(125, 125, 125));
     const t_test presets[] = {{NOT_SET, 0}, {NONE, 0}, {NONE, 9}, {MONSTER, 3}};
     for (const t_test& preset : presets) {
