@@ -1,9 +1,9 @@
 // The object-map colour code: the three encoders, and the two readings of a
 // colour, by a circle probe (test_circle_pixel, or the probe's direct row
-// reading) and by the drawing scan (get_object_type). The readings run at
-// both colour depths the code survives: 32-bit maps are read by rows, 24-bit
-// maps and circles past the prepared outlines go through do_circle and
-// getpixel.
+// reading) and by the drawing scan (get_object_type). The probe's readings
+// run at both colour depths the code survives and on both paths: 32-bit maps
+// are read by rows, 24-bit maps and circles past the prepared outlines go
+// through do_circle and getpixel. The per-pixel readings run at both depths.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -200,7 +200,48 @@ TEST_P(colour_code_on_map, scenery_and_stray_colours_read_by_the_probe_and_by_th
     }
 }
 
-TEST_P(colour_code_on_map,
+TEST_P(colour_code_on_map, an_object_met_first_stands_when_the_rest_of_the_ring_is_nothing)
+{
+    // Every point after the bottom one, off the map included from the
+    // map's left edge, holds a colour that is nothing to the probe: the
+    // object on the bottom point, visited first, is still the finding.
+    const int radius = GetParam().radius;
+    const int centre = radius + 5;
+    const rgb nothings[] = {{255, 255, 255}, {0, 0, 0},       {125, 125, 125}, {0, 0, 200},
+                            {255, 255, 0},   {254, 254, 253}, {253, 254, 254}};
+    const float centres_x[] = {(float)centre, 0.0f};
+    for (const rgb& nothing : nothings)
+        for (const float x : centres_x) {
+            clear_to_color(map.get(), colour(nothing));
+            putpixel(map.get(), (int)x, centre + radius, tree_color(417));
+            t_test result = {untouched.type, untouched.nb};
+            extend_do_circle(map.get(), x, (float)centre, radius, &result);
+            EXPECT_EQ((reading{result.type, result.nb}), (reading{TREE, 417}))
+                << nothing << " centre x " << x;
+        }
+
+    // With nothing on the map's part of the ring either, the points off the
+    // map add nothing: the preset stands.
+    clear_to_color(map.get(), makecol(0, 0, 0));
+    t_test result = {untouched.type, untouched.nb};
+    extend_do_circle(map.get(), 0.0f, (float)centre, radius, &result);
+    EXPECT_EQ((reading{result.type, result.nb}), untouched);
+}
+
+// The per-point reading of the do_circle walk and the drawing scan's reading,
+// on single pixels of a map of each colour depth; no radius enters.
+class colour_code_per_pixel : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { set_color_depth(GetParam()); }
+    void TearDown() override { set_color_depth(32); }
+};
+
+INSTANTIATE_TEST_SUITE_P(depths, colour_code_per_pixel, ::testing::Values(32, 24),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "_bits";
+                         });
+
+TEST_P(colour_code_per_pixel,
        a_point_outside_the_map_is_nothing_to_the_probe_and_the_player_to_the_scan)
 {
     unique_bitmap map = filled_bitmap(4, 4, {0, 0, 0});
@@ -213,7 +254,7 @@ TEST_P(colour_code_on_map,
     EXPECT_EQ((reading{temp_test.type, temp_test.nb}), untouched);
 }
 
-TEST_P(colour_code_on_map, a_pixel_of_nothing_leaves_the_finding_of_an_earlier_point)
+TEST_P(colour_code_per_pixel, a_pixel_of_nothing_leaves_the_finding_of_an_earlier_point)
 {
     // The per-point reading only ever writes: the probe's latest finding
     // stands until another object is met.
