@@ -173,6 +173,36 @@ TEST(fast_probe, truncates_the_centre_toward_zero)
         }
 }
 
+// The rows of a memory bitmap lie end to end: the pixel past a row's right
+// end is the next row's first, the one before its left end the previous
+// row's last. An outline point just off the left or right edge is nothing,
+// whatever that neighbouring pixel holds.
+TEST(fast_probe, a_point_just_off_the_left_or_right_edge_does_not_read_the_neighbouring_row)
+{
+    const int w = 200, h = 200, y = 100;
+    unique_bitmap map(create_bitmap(w, h));
+    ASSERT_EQ((const uint32_t*)map->line[y] + w, (const uint32_t*)map->line[y + 1]);
+    for (int radius : {2, 10, 64}) {
+        struct row {
+            const char* what;
+            int centre_x;       // the outline's rightmost or leftmost point is just off the map
+            int tree_x, tree_y; // the pixel beside that point in memory, far off the outline
+        };
+        const row rows[] = {
+            {"right point at x w", w - radius, 0, y + 1},
+            {"left point at x -1", radius - 1, w - 1, y - 1},
+        };
+        for (const row& r : rows) {
+            clear_to_color(map.get(), makecol(0, 0, 0));
+            putpixel(map.get(), r.tree_x, r.tree_y, tree_color(6));
+            t_test fast = {NOT_SET, 77};
+            extend_do_circle(map.get(), (float)r.centre_x, (float)y, radius, &fast);
+            EXPECT_EQ(fast.type, NOT_SET) << r.what << ", radius " << radius;
+            EXPECT_EQ(fast.nb, 77) << r.what << ", radius " << radius;
+        }
+    }
+}
+
 // Bitmaps the rows are not read from (another colour depth) take the
 // do_circle path and still read alike.
 TEST(fast_probe, other_colour_depths_read_alike)
