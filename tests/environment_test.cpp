@@ -162,6 +162,17 @@ TEST(frame_reset, advances_the_clock_once_per_reset)
     EXPECT_EQ(world.environment->clock, 10u); // the ninth pass
 }
 
+TEST(frame_reset, the_clock_is_64_bits_and_goes_on_past_2_to_the_32)
+{
+    const uint64_t wrap = uint64_t{1} << 32;
+    test_world world(900, 700);
+    world.environment->clock = wrap - 1;
+    init(world.environment);
+    EXPECT_EQ(world.environment->clock, wrap);
+    init(world.environment);
+    EXPECT_EQ(world.environment->clock, wrap + 1);
+}
+
 TEST(frame_reset, restores_the_object_map_from_the_collision_picture)
 {
     test_world world(900, 700);

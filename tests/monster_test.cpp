@@ -411,6 +411,72 @@ TEST(spawning, a_monster_spawned_this_frame_is_laid_out_handled_and_painted_in_i
     EXPECT_EQ(world.on_map(600, 500), colour_of(monster_color(2)));
 }
 
+TEST(spawning, a_tree_a_missile_sets_burning_in_this_frame_still_gives_the_spawn_of_this_frame)
+{
+    // Whole passes in the game's order. The only tree stands at (300, 300)
+    // with a missile resting on its disc: in the pass of frame 20 the shot
+    // update ends the missile and gives the tree its burn rate, and the
+    // spawning step that follows still finds the tree able to spawn (the tree
+    // update only learns it burns in the next frame). From then on it gives
+    // no spawn point.
+    hunting_ground world;
+    world.environment->screen_scrolling_type = 0;
+    t_tree* tree = world.plant(0, 300, 300);
+    t_shot* missile = world.hold_shot(0, 300, 300);
+    missile->type = MISSILE;
+    missile->dps = 5;
+    missile->timestamp = 5019;
+    world.environment->clock = 19;
+
+    play_rules(world.environment); // frame 20
+    ASSERT_EQ(world.environment->clock, 20u);
+    ASSERT_EQ(world.shot[0], nullptr) << "the missile ends on the tree";
+    EXPECT_EQ(tree->dps, 5.0f);
+    EXPECT_EQ(tree->spawnable, 1);
+    EXPECT_EQ(tree->health, 100.0f);
+    ASSERT_EQ(world.environment->current_number.monster, 1);
+    ASSERT_NE(world.monster[0], nullptr);
+    EXPECT_EQ(world.monster[0]->pos_x, 332.0f);
+    EXPECT_EQ(world.monster[0]->pos_y, 332.0f);
+
+    for (int pass = 21; pass <= 30; pass++)
+        play_rules(world.environment);
+    EXPECT_EQ(tree->spawnable, 0);
+    EXPECT_EQ(world.environment->current_number.monster, 1);
+}
+
+TEST(frame_clock, the_monster_rules_read_the_whole_64_bit_clock_past_2_to_the_32)
+{
+    // 2^32 leaves 6 modulo 10, 16 modulo 20 and 1 modulo 5, so reading only
+    // the clock's low 32 bits flips the spawn in the first three rows, the
+    // turn to MOVING in the first and third, and the animation in all four.
+    const uint64_t wrap = uint64_t{1} << 32;
+    struct row {
+        uint64_t clock;
+        bool spawns;    // a multiple of 10
+        bool moving;    // a multiple of 20: WANDERING within reach becomes MOVING
+        bool animation; // a multiple of 5: the animation clock rises
+    };
+    const row rows[] = {
+        {wrap + 4, true, true, true},     // low bits 4
+        {wrap + 10, false, false, false}, // low bits 10
+        {wrap + 20, false, false, false}, // low bits 20
+        {wrap + 5, false, false, false},  // low bits 5
+    };
+    for (const row& r : rows) {
+        hunting_ground world;
+        world.plant(0, 100, 100);
+        t_monster* monster = world.release(1, 400, 300, 1, WANDERING);
+        const uint64_t animation = monster->clock;
+        world.place_player(600, 300);
+        world.frame(r.clock);
+        EXPECT_EQ(world.environment->clock, r.clock);
+        EXPECT_EQ(world.monster[0] != nullptr, r.spawns) << r.clock;
+        EXPECT_EQ(state_of(monster), r.moving ? MOVING : WANDERING) << r.clock;
+        EXPECT_EQ(monster->clock, animation + (r.animation ? 1 : 0)) << r.clock;
+    }
+}
+
 TEST(movement, the_player_must_be_less_than_300_px_away)
 {
     struct row {

@@ -366,6 +366,30 @@ TEST_F(player_rules, the_walk_frame_advances_every_fifth_clock_and_falls_to_0_wh
     EXPECT_EQ(world.facing(), 1);
 }
 
+TEST_F(player_rules, the_walk_frame_reads_the_whole_64_bit_clock_past_2_to_the_32)
+{
+    // 2^32 leaves 1 modulo 5: a clock of 2^32 + 4 advances the walk frame
+    // and 2^32 + 5 does not, the opposite of their low 32 bits.
+    const uint64_t wrap = uint64_t{1} << 32;
+    struct row {
+        uint64_t clock; // after the frame reset
+        int walk_frame;
+    };
+    const row rows[] = {{wrap + 4, 2}, {wrap + 5, 1}};
+    for (const row& r : rows) {
+        field world(2400, 800);
+        world.player->pos_x = 2000;
+        world.environment->clock = r.clock - 1;
+        world.player->clock = 1;
+        hold(LEFT_KEY);
+        open_gate();
+        world.pass();
+        ASSERT_EQ(world.environment->clock, r.clock);
+        EXPECT_EQ(world.player->clock, r.walk_frame) << r.clock;
+        release_everything();
+    }
+}
+
 TEST_F(player_rules, the_contact_probe_lies_one_horizontal_step_beyond_the_new_feet_point)
 {
     // The player starts on (400, 400) at speed 10; `dx` places one monster
@@ -442,17 +466,32 @@ TEST_F(player_rules, the_contact_probe_starts_each_pass_from_nothing)
 
 TEST_F(player_rules, in_a_whole_pass_his_contact_probe_meets_a_monster_where_it_stepped_to)
 {
-    // A monster 15 px to his right steps toward him before his update runs;
-    // its disc at its new place reaches his contact probe.
-    field world;
-    world.environment->screen_scrolling_type = 0;
-    world.monster[0] = new_monster(415, 400, 1, world.type);
-    world.environment->current_number.monster = 1;
-    play_rules(world.environment);
-    ASSERT_NE(world.monster[0], nullptr);
-    ASSERT_LT(world.monster[0]->pos_x, 415.0f);
-    EXPECT_EQ(world.player->test.center.type, MONSTER);
-    EXPECT_EQ(world.player->health, 97.0f);
+    // He stands on (400, 400), so his contact probe's rightmost point is
+    // (410, 400). A monster centred on x 421 keeps its disc to x 411 and
+    // above: only after its step toward him (1 or 2 px, both speeds) does its
+    // disc reach that point. A monster painted where it stood, or before its
+    // step, never touches him.
+    for (float speed : {1.0f, 2.0f}) {
+        field world;
+        world.environment->screen_scrolling_type = 0;
+        world.monster[0] = new_monster(421, 400, 1, world.type);
+        world.monster[0]->speed = speed;
+        world.environment->current_number.monster = 1;
+
+        // The old disc alone stays off his probe.
+        BITMAP* map = world.environment->map;
+        circlefill(map, 421, 400, MONSTER_RADIUS, monster_color(0));
+        t_test alone = {NONE, 0};
+        extend_do_circle(map, 400, 400, 10, &alone);
+        ASSERT_EQ(alone.type, NONE) << speed;
+
+        play_rules(world.environment);
+        ASSERT_NE(world.monster[0], nullptr) << speed;
+        ASSERT_EQ(world.monster[0]->pos_x, 421.0f - speed) << speed;
+        ASSERT_EQ(world.player->pos_x, 400.0f) << speed;
+        EXPECT_EQ(world.player->test.center.type, MONSTER) << speed;
+        EXPECT_EQ(world.player->health, 97.0f) << speed;
+    }
 }
 
 TEST_F(player_rules, a_monster_against_him_every_frame_loses_the_game_in_the_50th)

@@ -5,6 +5,7 @@
 
 #include "allegro_fixture.h"
 #include "environment.h"
+#include "shot.h"
 #include "tree.h"
 
 namespace {
@@ -249,6 +250,79 @@ TEST(tree_update, the_rings_read_only_the_discs_of_this_pass)
     world.pass();
     EXPECT_EQ(far_away->dps, 0.0f);
     EXPECT_EQ(world.on_scratch(340, 200), black);
+}
+
+TEST(tree_update, where_tree_discs_overlap_the_rings_find_the_higher_slot)
+{
+    // Slot 0 burns; trees 1 and 2 lie within its reach with their discs
+    // overlapping, as the trees along a forest ring do. The tree update lays
+    // the scratch map in slot order, so the higher disc covers the lower
+    // where they overlap, and a ring whose latest-visited tree pixel lies
+    // there reports the higher slot. A tree lit by a lower slot burns in the
+    // same pass (health 97), one lit only by a higher slot waits (100).
+    struct row {
+        const char* what;
+        float burning_dps;
+        float x1, y1, x2, y2; // centres of trees 1 and 2
+        float dps0, dps1, dps2;
+        float health0, health1, health2;
+    };
+    const row rows[] = {
+        // Tree 2 hides tree 1 whole: no ring ever finds tree 1.
+        {"trees 1 and 2 on one place", 3, 260, 200, 260, 200, 3, 0, 3, 97, 100, 97},
+        // 12 px apart: where tree 0's rings cross tree 1 they cross it on the
+        // overlap, or before a point of tree 2. Tree 1 is lit only by tree 2's
+        // own rings, after its turn in the pass.
+        {"tree 2 over the near side of tree 1", 3, 244, 160, 232, 160, 3, 3, 3, 97, 100, 97},
+        // Tree 1 covers the burning tree's own disc: every ring reports tree 1,
+        // so the missile's rate 5 stays on tree 0 and tree 2 is never found.
+        {"tree 1 on the burning tree's place", 5, 200, 200, 240, 200, 5, 3, 3, 95, 97, 97},
+    };
+    for (const row& r : rows) {
+        forest world;
+        t_tree* burning = world.plant(0, 200, 200, r.burning_dps);
+        t_tree* one = world.plant(1, r.x1, r.y1);
+        t_tree* two = world.plant(2, r.x2, r.y2);
+        world.pass();
+        EXPECT_EQ(burning->dps, r.dps0) << r.what;
+        EXPECT_EQ(one->dps, r.dps1) << r.what;
+        EXPECT_EQ(two->dps, r.dps2) << r.what;
+        EXPECT_EQ(burning->health, r.health0) << r.what;
+        EXPECT_EQ(one->health, r.health1) << r.what;
+        EXPECT_EQ(two->health, r.health2) << r.what;
+    }
+}
+
+TEST(tree_update, where_tree_discs_overlap_on_the_object_map_a_missile_burns_the_higher_slot)
+{
+    // The tree update paints the object map in slot order, and the shot
+    // update that follows reads it: a missile resting on the overlap of two
+    // tree discs ends on the higher slot's colour and sets only that tree
+    // burning.
+    struct row {
+        const char* what;
+        float x1, x2;  // centres of trees 1 and 2, on row 200
+        float missile; // the missile's centre, on row 200
+    };
+    const row rows[] = {
+        {"two trees on one place", 300, 300, 300},
+        {"two trees 12 px apart, the missile between them", 294, 306, 300},
+    };
+    for (const row& r : rows) {
+        forest world;
+        t_tree* one = world.plant(1, r.x1, 200);
+        t_tree* two = world.plant(2, r.x2, 200);
+        world.type[MISSILE] = create_bitmap(4, 4);
+        world.shot[0] = new_shot(r.missile, 200, MISSILE, world.environment);
+        world.shot[0]->mov_x = 0;
+        world.shot[0]->mov_y = 0;
+        world.environment->current_number.shot = 1;
+        world.pass();
+        update_shots(world.environment);
+        ASSERT_EQ(world.shot[0], nullptr) << r.what;
+        EXPECT_EQ(one->dps, 0.0f) << r.what;
+        EXPECT_EQ(two->dps, 5.0f) << r.what;
+    }
 }
 
 } // namespace
