@@ -477,6 +477,36 @@ TEST(frame_clock, the_monster_rules_read_the_whole_64_bit_clock_past_2_to_the_32
     }
 }
 
+TEST(movement, where_monster_discs_overlap_on_the_object_map_the_higher_slot_covers_the_lower)
+{
+    // Sleeping monsters, the player out of reach: each paints its disc where
+    // it stands, in slot order. The drawing scan draws an actor when it
+    // first meets its colour, so a monster wholly under a higher one is not
+    // drawn at all, and of two overlapping ones the scan meets the overlap in
+    // the higher one's colour.
+    struct row {
+        const char* what;
+        int lower_slot, higher_slot;
+        float lower_x, higher_x; // on row 300
+        int overlap_x;
+    };
+    const row rows[] = {
+        {"two monsters on one place", 0, 1, 300, 300, 300},
+        {"10 px apart, the higher on the right", 2, 5, 300, 310, 305},
+        {"10 px apart, the higher on the left", 2, 5, 310, 300, 305},
+    };
+    for (const row& r : rows) {
+        hunting_ground world;
+        world.release(r.lower_slot, r.lower_x, 300);
+        world.release(r.higher_slot, r.higher_x, 300);
+        world.frame(1);
+        EXPECT_EQ(world.on_map(r.overlap_x, 300), colour_of(monster_color(r.higher_slot)))
+            << r.what;
+        EXPECT_EQ(world.on_map(r.overlap_x, 291), colour_of(monster_color(r.higher_slot)))
+            << r.what;
+    }
+}
+
 TEST(movement, the_player_must_be_less_than_300_px_away)
 {
     struct row {
