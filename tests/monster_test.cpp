@@ -621,6 +621,35 @@ TEST(movement, a_step_is_taken_on_an_axis_only_when_the_player_is_more_than_spee
     }
 }
 
+TEST(movement, each_frame_s_step_starts_from_rest_and_keeps_nothing_of_the_last)
+{
+    // Frame 1 chases the player down and to the right: a step of (2, 2).
+    // In frame 2 only the player's new place decides: an axis on which he is
+    // within the speed, or a player out of reach, gives no step on it.
+    struct row {
+        const char* what;
+        float player_x, player_y; // in frame 2
+        float x, y;               // the monster after frame 2
+    };
+    const row rows[] = {
+        {"out of reach", 5000, 5000, 402, 302},
+        {"on its row", 600, 302, 404, 302},
+        {"on its column", 402, 500, 402, 304},
+    };
+    for (const row& r : rows) {
+        hunting_ground world;
+        t_monster* monster = world.release(0, 400, 300, 2, WANDERING);
+        world.place_player(500, 400);
+        world.frame(1);
+        ASSERT_EQ(monster->pos_x, 402.0f) << r.what;
+        ASSERT_EQ(monster->pos_y, 302.0f) << r.what;
+        world.place_player(r.player_x, r.player_y);
+        world.frame(2);
+        EXPECT_EQ(monster->pos_x, r.x) << r.what;
+        EXPECT_EQ(monster->pos_y, r.y) << r.what;
+    }
+}
+
 TEST(movement, an_awake_monster_faces_the_player_by_the_truncated_differences)
 {
     struct row {
