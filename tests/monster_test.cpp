@@ -323,10 +323,15 @@ TEST(spawning, a_new_monster_takes_the_lowest_empty_slot)
         std::vector<int> live;
         int expected;
     };
+    // Every slot but the last live: the new monster still has slot 999.
+    std::vector<int> all_but_the_last;
+    for (int slot = 0; slot < ACTOR_SLOTS - 1; slot++)
+        all_but_the_last.push_back(slot);
     const row rows[] = {
         {{0, 1, 2, 4, 5, 6, 7, 8, 9}, 3},
         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10},
         {{1, 2}, 0},
+        {all_but_the_last, ACTOR_SLOTS - 1},
     };
     for (const row& r : rows) {
         hunting_ground world;
@@ -336,7 +341,8 @@ TEST(spawning, a_new_monster_takes_the_lowest_empty_slot)
         world.frame(10);
         ASSERT_NE(world.monster[r.expected], nullptr) << r.expected;
         EXPECT_EQ(world.monster[r.expected]->pos_x, 332.0f) << r.expected;
-        EXPECT_EQ(world.environment->current_number.monster, (int)r.live.size() + 1);
+        EXPECT_EQ(world.environment->current_number.monster, (int)r.live.size() + 1) << r.expected;
+        EXPECT_EQ(live_slots(world.monster), (int)r.live.size() + 1) << r.expected;
     }
 }
 
@@ -867,6 +873,25 @@ TEST(conversion, two_conversions_in_one_frame_still_handle_and_paint_every_other
     EXPECT_EQ(world.tree[1]->pos_x, 200.0f);
     for (int k = 2; k < 5; k++)
         EXPECT_EQ(world.on_map(100 + 100 * k, 100), colour_of(monster_color(slots[k]))) << k;
+}
+
+TEST(conversion, with_only_the_last_tree_slot_empty_the_hit_monster_becomes_the_tree_of_slot_999)
+{
+    hunting_ground world;
+    for (int slot = 0; slot < ACTOR_SLOTS - 1; slot++)
+        world.plant(slot, 20, 20);
+    world.release(0, 300, 300, 2, SLEEPING, LEFT);
+    world.place_player(340, 300);
+    world.disc_on_collision(322, 300, shot_color(0));
+    world.frame(21);
+
+    EXPECT_EQ(world.monster[0], nullptr);
+    EXPECT_EQ(world.environment->current_number.monster, 0);
+    EXPECT_EQ(world.environment->current_number.tree, ACTOR_SLOTS);
+    const t_tree* grown = world.tree[ACTOR_SLOTS - 1];
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->pos_x, 300.0f);
+    EXPECT_EQ(grown->pos_y, 300.0f);
 }
 
 TEST(conversion, with_every_tree_slot_live_the_hit_monster_stays_and_carries_on)
