@@ -2,6 +2,7 @@
 // for tests of rules that read the screen or draw on it. The input state is
 // the tests' own.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <allegro.h>
@@ -9,19 +10,33 @@
 
 namespace {
 
+// A program that cannot start Allegro ends here with a failing status. A
+// failed assertion in an environment's SetUp would instead mark every test
+// skipped, and ctest counts skipped tests as passing.
+[[noreturn]] void fail_to_start(const char* step, const char* why)
+{
+    std::fprintf(stderr, "window tests could not start: %s: %s\n", step,
+                 why[0] != '\0' ? why : "Allegro gave no reason");
+    std::exit(1);
+}
+
 class window_allegro : public ::testing::Environment {
   public:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display (Xvfb)";
-        ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << allegro_error;
+        if (getenv("DISPLAY") == nullptr)
+            fail_to_start("DISPLAY", "not set: these tests need an X display (Xvfb)");
+        if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+            fail_to_start("install_allegro", allegro_error);
         // No keyboard or mouse driver: the tests write key[], mouse_x, mouse_y
         // and mouse_b themselves, and real X events (windows of other tests
         // appearing under the pointer) must not overwrite them.
         install_timer();
         set_color_depth(desktop_color_depth());
-        ASSERT_EQ(desktop_color_depth(), 32) << "run Xvfb with a 24-bit screen";
-        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0), 0) << allegro_error;
+        if (desktop_color_depth() != 32)
+            fail_to_start("desktop_color_depth", "not 32: run Xvfb with a 24-bit screen");
+        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0)
+            fail_to_start("set_gfx_mode", allegro_error);
     }
 };
 
