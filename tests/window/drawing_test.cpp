@@ -276,6 +276,32 @@ TEST(drawing, a_shot_is_turned_along_its_flight_plus_a_quarter_turn)
     }
 }
 
+TEST(drawing, a_shot_s_turn_is_worked_out_in_double_precision)
+{
+    // Flights whose turn, in 65536ths of Allegro's 256ths of a turn, lies
+    // just past a half step in double precision: with pi in single precision
+    // it rounds one step lower, which draws a few pixels of the picture
+    // elsewhere.
+    struct row {
+        double angle;
+        fixed turn;
+    };
+    const row rows[] = {{-0.065208969022616747, 4020185}, {0.10891133265542186, 4485117}};
+    for (const row& r : rows) {
+        drawing_world world;
+        world.fire(0, 400, 300, 2, r.angle);
+        world.draw();
+
+        unique_bitmap expected(create_bitmap(800, 600));
+        clear_to_color(expected.get(), colour(backdrop));
+        rotate_sprite(expected.get(), world.type[MISSILE], 300, 250, r.turn);
+        for (int y = 235; y < 290; y++)
+            for (int x = 285; x < 340; x++)
+                ASSERT_EQ(world.at(x, y), pixel_rgb(expected.get(), x, y))
+                    << r.angle << " at " << x << ", " << y;
+    }
+}
+
 TEST(drawing, a_shot_left_of_and_above_the_window_is_drawn_clipped_at_the_edges)
 {
     drawing_world world;

@@ -41,6 +41,56 @@ bool shows_debug_line()
     return green > 200;
 }
 
+// The debug line the game prints for the pointer where it is, drawn by the
+// test into a picture of its own: green text on black, 8 rows high.
+unique_bitmap expected_debug_line(const t_environment* environment)
+{
+    char text[256];
+    format_debug_line(environment, mouse_x, mouse_y, text, sizeof text);
+    unique_bitmap line(create_bitmap(text_length(font, text), text_height(font)));
+    textout_ex(line.get(), font, text, 0, 0, makecol(0, 255, 0), makecol(0, 0, 0));
+    return line;
+}
+
+TEST(presentation, the_debug_line_shows_the_pointer_from_the_screen_s_corner_in_both_views)
+{
+    struct row {
+        const char* view;
+        int plane_view;
+        rgb below; // screen (50, 8): a wall line of the map, or the back buffer
+    };
+    const row rows[] = {{"debug view", 1, {254, 254, 254}}, {"game picture", 0, {0, 70, 0}}};
+    for (const row& r : rows) {
+        presented_world world;
+        world.environment->debug.plane_view = r.plane_view;
+        world.player->pos_x = 1234.5f;
+        world.environment->clock = 987;
+        mouse_x = 123;
+        mouse_y = 456;
+        unique_bitmap line = expected_debug_line(world.environment);
+        blit_frame(world.environment);
+        mouse_x = 0;
+        mouse_y = 0;
+
+        // The line is wider than the screen: its first 800 columns show.
+        ASSERT_GT(line->w, SCREEN_W);
+        for (int y = 0; y < line->h; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                ASSERT_EQ(pixel_rgb(screen, x, y), pixel_rgb(line.get(), x, y))
+                    << r.view << " at " << x << ", " << y;
+        EXPECT_EQ(pixel_rgb(screen, 50, line->h), r.below) << r.view;
+        // The line is printed into the picture that is shown, so the back
+        // buffer keeps it (the pause screen darkens that copy).
+        BITMAP* printed = r.plane_view != 0 ? world.environment->map : world.environment->buffer;
+        const int left = r.plane_view != 0 ? 250 : 0;
+        const int top = r.plane_view != 0 ? 120 : 0;
+        for (int y = 0; y < line->h; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                ASSERT_EQ(pixel_rgb(printed, left + x, top + y), pixel_rgb(line.get(), x, y))
+                    << r.view << ", printed at " << x << ", " << y;
+    }
+}
+
 TEST(presentation, the_debug_view_shows_the_camera_window_of_the_map_with_the_line_in_it)
 {
     presented_world world;
@@ -91,8 +141,11 @@ TEST(presentation, a_foreground_picture_covers_the_game_picture_from_the_screen_
     world.environment->debug.plane_view = 0;
     world.level->foreground = create_bitmap(200, 100);
     clear_to_color(world.level->foreground, makecol(200, 10, 10));
+    // The copy is opaque: the mask colour covers the frame like any other.
+    rectfill(world.level->foreground, 20, 30, 29, 39, bitmap_mask_color(world.level->foreground));
     blit_frame(world.environment);
 
+    EXPECT_EQ(pixel_rgb(screen, 25, 35), (rgb{255, 0, 255}));
     EXPECT_EQ(pixel_rgb(screen, 0, 0), (rgb{200, 10, 10}));
     EXPECT_EQ(pixel_rgb(screen, 199, 99), (rgb{200, 10, 10}));
     EXPECT_EQ(pixel_rgb(screen, 200, 99), (rgb{0, 70, 0}));
