@@ -356,6 +356,33 @@ TEST(drawing, sprites_stand_where_their_records_say_truncated_toward_zero)
     }
 }
 
+TEST(drawing, the_mask_colour_of_a_picture_leaves_the_frame_behind_it)
+{
+    struct row {
+        const char* what;
+        std::function<void(drawing_world&)> set_up;
+        std::function<BITMAP*(drawing_world&)> picture;
+        int x, y; // a buffer point the sprite covers, at (10, 10) of its picture or cell
+    };
+    const row rows[] = {
+        {"a tree", [](drawing_world& w) { w.plant(0, 300.3f, 400.7f); },
+         [](drawing_world& w) { return w.type[1]; }, 190, 326},
+        {"a monster", [](drawing_world& w) { w.release(0, 300.5f, 400.25f); },
+         [](drawing_world& w) { return w.type[11]; }, 192, 338},
+        {"the player", [](drawing_world& w) { w.show_player(300.5f, 400.25f); },
+         [](drawing_world& w) { return w.player->picture[WALKING_SHEET]; }, 160, 233},
+    };
+    for (const row& r : rows) {
+        drawing_world world;
+        BITMAP* picture = r.picture(world);
+        rectfill(picture, 5, 5, 15, 15, bitmap_mask_color(picture));
+        r.set_up(world);
+        world.draw();
+        EXPECT_EQ(world.at(r.x, r.y), backdrop) << r.what;
+        EXPECT_FALSE(world.at(r.x + 10, r.y + 10) == backdrop) << r.what;
+    }
+}
+
 TEST(drawing, a_monster_shows_the_cell_of_its_animation_clock_state_and_facing)
 {
     struct row {
