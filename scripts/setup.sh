@@ -37,10 +37,13 @@ build_folder() {
 }
 
 # start_private_xvfb: starts an Xvfb with a 24-bit screen on a free display,
-# exports DISPLAY for it and stops it when the calling script exits.
+# exports DISPLAY for it and stops it when the calling script exits. The window
+# tests come and go on it one program at a time; without -noreset the server
+# resets each time its last client leaves, and a test connecting during a reset
+# (a wider moment on a busy machine) finds no display and cannot start.
 start_private_xvfb() {
     GROVEFIRE_DISPLAY_FILE="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$GROVEFIRE_DISPLAY_FILE" \
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$GROVEFIRE_DISPLAY_FILE" \
         >/dev/null 2>&1 &
     GROVEFIRE_XVFB_PID=$!
     trap 'kill "$GROVEFIRE_XVFB_PID" 2>/dev/null || true; rm -f "$GROVEFIRE_DISPLAY_FILE"' EXIT

@@ -26,8 +26,14 @@ class window_allegro : public ::testing::Environment {
     {
         if (getenv("DISPLAY") == nullptr)
             fail_to_start("DISPLAY", "not set: these tests need an X display (Xvfb)");
+        // An X server that resets when its last client leaves refuses the
+        // clients that come during the reset: run Xvfb with -noreset, as the
+        // test command does.
         if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
-            fail_to_start("install_allegro", allegro_error);
+            fail_to_start("install_allegro", allegro_error[0] != '\0'
+                                                 ? allegro_error
+                                                 : "no X display (an Xvfb without -noreset "
+                                                   "may be resetting)");
         // No keyboard or mouse driver: the tests write key[], mouse_x, mouse_y
         // and mouse_b themselves, and real X events (windows of other tests
         // appearing under the pointer) must not overwrite them.
