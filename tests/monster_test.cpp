@@ -875,15 +875,23 @@ TEST(conversion, two_conversions_in_one_frame_still_handle_and_paint_every_other
         EXPECT_EQ(world.on_map(100 + 100 * k, 100), colour_of(monster_color(slots[k]))) << k;
 }
 
-TEST(conversion, with_only_the_last_tree_slot_empty_the_hit_monster_becomes_the_tree_of_slot_999)
+// Fills the tree table from slot 0 with `trees` trees, then plays a frame in
+// which monster 0, asleep at (300, 300), meets a shot's disc on its right.
+t_monster* a_monster_hit_beside_trees(hunting_ground& world, int trees)
 {
-    hunting_ground world;
-    for (int slot = 0; slot < ACTOR_SLOTS - 1; slot++)
+    for (int slot = 0; slot < trees; slot++)
         world.plant(slot, 20, 20);
-    world.release(0, 300, 300, 2, SLEEPING, LEFT);
+    t_monster* monster = world.release(0, 300, 300, 2, SLEEPING, LEFT);
     world.place_player(340, 300);
     world.disc_on_collision(322, 300, shot_color(0));
     world.frame(21);
+    return monster;
+}
+
+TEST(conversion, with_only_the_last_tree_slot_empty_the_hit_monster_becomes_the_tree_of_slot_999)
+{
+    hunting_ground world;
+    a_monster_hit_beside_trees(world, ACTOR_SLOTS - 1);
 
     EXPECT_EQ(world.monster[0], nullptr);
     EXPECT_EQ(world.environment->current_number.monster, 0);
@@ -897,12 +905,7 @@ TEST(conversion, with_only_the_last_tree_slot_empty_the_hit_monster_becomes_the_
 TEST(conversion, with_every_tree_slot_live_the_hit_monster_stays_and_carries_on)
 {
     hunting_ground world;
-    for (int slot = 0; slot < ACTOR_SLOTS; slot++)
-        world.plant(slot, 20, 20);
-    t_monster* monster = world.release(0, 300, 300, 2, SLEEPING, LEFT);
-    world.place_player(340, 300);
-    world.disc_on_collision(322, 300, shot_color(0));
-    world.frame(21);
+    t_monster* monster = a_monster_hit_beside_trees(world, ACTOR_SLOTS);
 
     ASSERT_EQ(world.monster[0], monster);
     EXPECT_EQ(world.environment->current_number.monster, 1);
