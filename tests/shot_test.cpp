@@ -188,6 +188,11 @@ TEST(update_shots, a_missile_is_painted_for_5000_frames_after_its_firing_and_a_b
         // Past 2^24 the clock 2^24 + 5001 rounds down to the expiry frame in
         // single precision, so such a missile lives one frame longer.
         {"missile fired at 2^24", MISSILE, 16777216, 5001, 5002},
+        // The clock goes on past 2^32 in 64 bits. Fired at 2^32 - 10, the
+        // expiry frame 2^32 + 4990 rounds to 2^32 + 5120 in single precision
+        // (a step of 512 there), and the clock first rounds past it at
+        // 2^32 + 5377: the missile lives 5386 frames.
+        {"missile fired at 2^32 - 10", MISSILE, 4294967286u, 5386, 5387},
     };
     for (const row& r : rows) {
         shot_range world(100, 100);
