@@ -198,6 +198,38 @@ TEST(drawing, an_actor_is_drawn_only_while_a_pixel_of_its_disc_shows_in_the_wind
     }
 }
 
+TEST(drawing, where_two_shots_discs_overlap_the_higher_slot_covers_the_lower)
+{
+    // In the map's corner a probe reads only the quarter of its outline on
+    // the map, so a shot at (1, 1) misses the disc of one at (0, 0) and both
+    // fly on. The shot update paints slot 3 after slot 1: its disc covers
+    // the other's wholly, and the scan never meets slot 1.
+    drawing_world world;
+    world.environment->view_pos_x = 0;
+    world.environment->view_pos_y = 0;
+    const rgb lower_body = {0, 200, 0};
+    BITMAP* lower_picture = picture(21, 21, lower_body);
+    // Resting shots (no step) whose pictures are not turned.
+    world.fire(1, 0, 0, 0, -PI / 2)->picture = lower_picture;
+    world.fire(3, 1, 1, 0, -PI / 2);
+    clear_to_color(world.environment->map, makecol(0, 0, 0));
+    update_shots(world.environment);
+    ASSERT_NE(world.shot[1], nullptr);
+    ASSERT_NE(world.shot[3], nullptr);
+    const rgb slot_3 = {1, 4, 0};
+    EXPECT_EQ(pixel_rgb(world.environment->map, 0, 0), slot_3);
+    world.draw();
+
+    EXPECT_EQ(world.displayed.shot[1], 0);
+    EXPECT_EQ(world.displayed.shot[3], 1);
+    // Slot 3's picture begins at (1, 1); slot 1's would cover (0, 0).
+    EXPECT_EQ(world.at(0, 0), backdrop);
+    EXPECT_EQ(world.at(1, 1), shot_body);
+    EXPECT_EQ(world.at(10, 2), shot_tip);
+    world.shot[1]->picture = nullptr;
+    destroy_bitmap(lower_picture);
+}
+
 TEST(drawing, the_health_and_surround_bars_run_from_x_50_to_7_times_the_value_plus_10)
 {
     struct row {
