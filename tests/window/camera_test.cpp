@@ -1,6 +1,7 @@
 // The camera step on the 800 x 600 screen: the central band, the step by
 // the player's speed, the map's edges, and the centring mode.
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,25 @@ TEST(camera, every_test_compares_with_the_camera_as_the_frame_found_it)
     scroll(world.environment);
     EXPECT_EQ(world.environment->view_pos_x, 1010);
     EXPECT_EQ(world.environment->view_pos_y, 1010);
+}
+
+TEST(camera, a_step_back_past_the_band_s_far_edge_does_not_open_the_far_test)
+{
+    // Keypad + raises the speed without bound. Past 320 a step left carries
+    // the camera so far that the feet point lies right of the band's right
+    // edge measured from the moved camera (560 + 700 < 1300), and past 120 a
+    // step up does the same below; the far tests read the camera the frame
+    // found, so the step back stands alone.
+    const float speeds[] = {400, -400, 1000};
+    for (float speed : speeds) {
+        view world(4000, 4000, 1300, 1300);
+        world.player->speed = speed;
+        world.camera_at(1100, 1100);
+        scroll(world.environment);
+        const int step = (int)std::abs(speed);
+        EXPECT_EQ(world.environment->view_pos_x, 1100 - step) << speed;
+        EXPECT_EQ(world.environment->view_pos_y, 1100 - step) << speed;
+    }
 }
 
 TEST(camera, the_centring_mode_puts_the_feet_point_mid_window_within_the_map)
