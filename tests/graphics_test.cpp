@@ -72,30 +72,37 @@ TEST(debug_line, wide_numbers_are_printed_whole_and_push_the_line_right)
 
 TEST(import_bitmap, fills_the_tree_monster_and_shot_slots_and_no_other)
 {
+    // Every level's tree pictures are on disk, each level's in its own shade,
+    // as in the game's own picture folder: a table reads only its own level's.
     scratch_folder folder;
-    for (int n = 1; n <= 4; n++)
-        folder.write_picture("picture/game/level/1/tree/" + std::to_string(n) + ".bmp", 64, 80,
-                             {0, 10 * n, 0});
-    folder.write_picture("picture/game/level/2/tree/1.bmp", 64, 80, {200, 0, 0});
+    for (int level = 1; level <= 3; level++)
+        for (int n = 1; n <= 4; n++)
+            folder.write_picture("picture/game/level/" + std::to_string(level) + "/tree/" +
+                                     std::to_string(n) + ".bmp",
+                                 64, 80, {50 * level, 10 * n, 0});
     folder.write_picture("picture/game/monster/1.bmp", 96, 672, {0, 0, 11});
     folder.write_picture("picture/game/shot/missile.bmp", 12, 28, {0, 0, 21});
     folder.write_picture("picture/game/shot/bullet.bmp", 6, 12, {0, 0, 22});
-    BITMAP* type[IMAGE_SLOTS];
-    init_tab((void**)type, IMAGE_SLOTS);
+    for (int level = 1; level <= 3; level++) {
+        BITMAP* type[IMAGE_SLOTS];
+        init_tab((void**)type, IMAGE_SLOTS);
 
-    import_bitmap(type, 1);
-    for (int slot = 0; slot < IMAGE_SLOTS; slot++) {
-        bool filled = (slot >= 1 && slot <= 4) || slot == 11 || slot == MISSILE || slot == BULLET;
-        ASSERT_EQ(type[slot] != nullptr, filled) << "slot " << slot;
+        import_bitmap(type, level);
+        for (int slot = 0; slot < IMAGE_SLOTS; slot++) {
+            bool filled =
+                (slot >= 1 && slot <= 4) || slot == 11 || slot == MISSILE || slot == BULLET;
+            ASSERT_EQ(type[slot] != nullptr, filled) << "level " << level << ", slot " << slot;
+        }
+        for (int n = 1; n <= 4; n++)
+            EXPECT_EQ(pixel_rgb(type[n], 1, 1), (rgb{50 * level, 10 * n, 0}))
+                << "level " << level << ", tree picture " << n;
+        EXPECT_EQ(pixel_rgb(type[11], 1, 1), (rgb{0, 0, 11})) << "level " << level;
+        EXPECT_EQ(pixel_rgb(type[MISSILE], 1, 1), (rgb{0, 0, 21})) << "level " << level;
+        EXPECT_EQ(pixel_rgb(type[BULLET], 1, 1), (rgb{0, 0, 22})) << "level " << level;
+        for (BITMAP* picture : type)
+            if (picture != nullptr)
+                destroy_bitmap(picture);
     }
-    for (int n = 1; n <= 4; n++)
-        EXPECT_EQ(pixel_rgb(type[n], 1, 1), (rgb{0, 10 * n, 0}));
-    EXPECT_EQ(pixel_rgb(type[11], 1, 1), (rgb{0, 0, 11}));
-    EXPECT_EQ(pixel_rgb(type[MISSILE], 1, 1), (rgb{0, 0, 21}));
-    EXPECT_EQ(pixel_rgb(type[BULLET], 1, 1), (rgb{0, 0, 22}));
-    for (BITMAP* picture : type)
-        if (picture != nullptr)
-            destroy_bitmap(picture);
 }
 
 TEST(import_bitmap, stops_the_program_at_the_first_missing_picture_in_the_order_of_loading)
