@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "allegro_fixture.h"
+#include "game.h"
+#include "graphics.h"
 #include "level.h"
 #include "monster.h"
 #include "tree.h"
@@ -435,6 +437,42 @@ TEST(other_level, sizes_without_room_get_nothing_and_a_long_map_fills_the_tables
         EXPECT_EQ(world.environment->current_number.monster, r.trees) << r.w << "x" << r.h;
         EXPECT_EQ(world.monsters(), r.trees) << r.w << "x" << r.h;
         EXPECT_TRUE(world.table_is_true()) << r.w << "x" << r.h;
+    }
+}
+
+// What the level set-up found in the image table when it ran.
+int set_up_level_number = 0;
+rgb set_up_tree_pictures[5];
+
+void record_set_up(int level_number, t_environment* environment)
+{
+    set_up_level_number = level_number;
+    for (int n = 1; n <= 4; n++)
+        set_up_tree_pictures[n] =
+            environment->type[n] == nullptr ? black : pixel_rgb(environment->type[n], 0, 0);
+}
+
+TEST(level_set_up, the_game_s_set_up_gives_the_level_its_own_tree_pictures)
+{
+    // Levels 1 and 3 both have tree pictures on disk, each in its own shade;
+    // the set-up of level 3 fills the image table with level 3's before it
+    // places the level.
+    for (int level_number : {1, 3}) {
+        test_world world(64, 64);
+        for (int level = 1; level <= 3; level += 2)
+            for (int n = 1; n <= 4; n++)
+                world.folder.write_picture("picture/game/level/" + std::to_string(level) +
+                                               "/tree/" + std::to_string(n) + ".bmp",
+                                           8, 8, {50 * level, 10 * n, 0});
+        world.folder.write_picture("picture/game/monster/1.bmp", 96, 672, {0, 0, 11});
+        world.folder.write_picture("picture/game/shot/missile.bmp", 8, 8, {0, 0, 21});
+        world.folder.write_picture("picture/game/shot/bullet.bmp", 8, 8, {0, 0, 22});
+        set_up_level_number = 0;
+        set_up_game_level(world.environment, level_number, record_set_up);
+        EXPECT_EQ(set_up_level_number, level_number);
+        for (int n = 1; n <= 4; n++)
+            EXPECT_EQ(set_up_tree_pictures[n], (rgb{50 * level_number, 10 * n, 0}))
+                << "level " << level_number << ", tree picture " << n;
     }
 }
 
