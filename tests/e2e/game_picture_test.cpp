@@ -357,9 +357,16 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
     double closest = 1e9; // of a new tree to a monster gone from the frame
     bool converted = false;
     std::string where;
-    // A busy machine runs fewer passes and takes fewer screenshots: allow time.
-    const auto until = Clock::now() + Millis(20000);
+    // The game is frozen while a screenshot is read and runs a slice between two, as in the
+    // chase, so a monster moves a few px from one look to the next however slow the looks are
+    // and its last sighting stays near where a shot turns it.
+    Pace pace(Millis(5), Millis(160));
+    std::map<std::uint32_t, Spot> previous; // the monsters of the last look
+    freeze_game();
+    // A loaded machine with the sanitized game runs few frames a second: allow time.
+    const auto until = Clock::now() + Millis(60000);
     while (Clock::now() < until && game_running() && !converted) {
+        run_game_for(pace.slice());
         const Image shot = screenshot();
         if (shot.empty() || shows_lose(shot))
             continue;
@@ -370,10 +377,19 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         most_trees = std::max(most_trees, line.trees);
         const double vx = line.player_x - player->x, vy = line.player_y - player->y;
         std::map<std::uint32_t, Spot> monsters;
+        double fastest = 0;
         // Crowding monsters cover one another: a disc half seen still tells roughly where.
         for (const Disc& d : find_discs(shot, is_monster_colour))
-            if (d.pixels >= 100)
-                monsters[key_of(d.colour)] = {d.x + vx, d.y + vy};
+            if (d.pixels >= 100) {
+                const Spot spot = {d.x + vx, d.y + vy};
+                monsters[key_of(d.colour)] = spot;
+                const auto before = previous.find(key_of(d.colour));
+                if (before != previous.end())
+                    fastest = std::max(
+                        fastest, std::hypot(spot.x - before->second.x, spot.y - before->second.y));
+            }
+        previous = monsters;
+        pace.moved(fastest, 8);
         for (const Disc& d : find_discs(shot, is_tree_colour)) {
             const std::uint32_t key = key_of(d.colour);
             // The level's trees fill the first slots, and none burns here: a tree in a later
@@ -408,6 +424,7 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         for (const auto& [key, spot] : monsters)
             monsters_seen[key] = spot;
     }
+    thaw_game();
     button_up(1);
     EXPECT_FALSE(monsters_seen.empty()) << "no monster came out";
     EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: of " << new_trees
