@@ -168,11 +168,14 @@ protected:
     // Where pause.bmp leaves the frame showing: what share of those pixels shows the level
     // background darkened (every component halved), and whether the health bar shows there
     // darkened too (red (255, 0, 0) becomes (127, 0, 0)) on rows 580 to 589 from x 50 to 710.
+    static Rgb dark_ground()
+    {
+        return {open_background.r / 2, open_background.g / 2, open_background.b / 2};
+    }
     BehindPause behind_pause(const Image& shot) const
     {
-        const Rgb dark_ground{open_background.r / 2, open_background.g / 2, open_background.b / 2};
         return look_behind_pause(shot, pause_, around(px_, py_), Rect{50, 580, 710 - 50 + 1, 10},
-                                 [&](Rgb c) { return c == dark_ground; });
+                                 [](Rgb c) { return c == dark_ground(); });
     }
     bool shows_darkened_game_picture(const Image& shot) const
     {
@@ -183,16 +186,14 @@ protected:
     }
     void expect_darkened_game_picture(const Image& shot)
     {
-        const Rgb dark_ground{open_background.r / 2, open_background.g / 2,
-                              open_background.b / 2};
         const BehindPause behind = behind_pause(shot);
         ASSERT_GT(behind.frame, 100000) << "pause.bmp leaves too little of the frame showing";
         ASSERT_GT(behind.bar, 1000) << "pause.bmp covers the health bar";
         // The player's sprite covers a little of the ground; nothing else stands on it.
         EXPECT_GE(double(behind.frame_dark), 0.9 * double(behind.frame))
             << "the ground does not show darkened: only " << behind.frame_dark << " of "
-            << behind.frame << " pixels are " << dark_ground << "; at (100, 100) the window shows "
-            << shot.rgb(100, 100);
+            << behind.frame << " pixels are " << dark_ground()
+            << "; at (100, 100) the window shows " << shot.rgb(100, 100);
         EXPECT_GE(double(behind.bar_dark), 0.98 * double(behind.bar))
             << "the health bar does not show darkened: " << behind.bar_dark << " of "
             << behind.bar << " pixels are dark red; at (60, 585) the window shows "
