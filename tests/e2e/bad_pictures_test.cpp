@@ -1,9 +1,9 @@
 // Bad pictures: the real game with one picture file damaged at a time, and with level and
 // sprite pictures that load but make no sense. A picture the game cannot read, or one that
 // Allegro's loader could not read safely (a size whose byte count wraps, a compressed run past
-// the bitmap), ends it with "cant find <path>" and status 1 once it is needed; a picture that loads, however damaged,
-// is played with: the game goes through its menu, its briefing and about 1,000 passes of
-// play, then pauses and quits with status 0. Nothing may crash or hang.
+// the bitmap), ends it with "cant find <path>" and status 1 once it is needed; a picture that
+// loads, however damaged, is played with: the game goes through its menu, its briefing and
+// 1,000 frames of play, then pauses and quits with status 0. Nothing may crash or hang.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -22,9 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// About 1,000 passes at the 10 ms a pass takes under Xvfb: how long a readable picture is
-// played with.
-constexpr Millis thousand_passes{12000};
+// How long a readable picture is played with, in frames of the game's own clock.
+constexpr int thousand_passes = 1000;
 
 // When the game first reads a picture, which is how far a test has to play to reach it.
 enum class Needed {
@@ -139,6 +138,18 @@ std::string case_name(const DamageCase& c)
 
 class BadPictureTest : public ScreenTest {
 protected:
+    // An open level but for black ground at his feet, from 20 px left of them to 19 px right:
+    // the level's random row sets one or two trees there (34 to 38 px apart), each within 20
+    // px of him, and none gives a spawn point. Pressed against a tree from his first frame,
+    // he loses in about a hundred frames, whatever the draws.
+    void write_level_against_a_tree()
+    {
+        Image collision = open_collision();
+        for (int x = start_x - 20; x < start_x + 20; ++x)
+            collision.set(x, start_y, {0, 0, 0});
+        write_level(collision, Image(level_width, level_height, open_background));
+    }
+
     // Damages one file of the scratch picture copy.
     void damage(const std::string& relative, Damage how)
     {
@@ -170,13 +181,14 @@ protected:
     }
 
     // Starts the game and plays as far as it goes: play is chosen on the title menu, the
-    // briefing is turned with a held Space, the game is played for about 1,000 passes with
-    // the fire button pressed now and then, then Escape pauses and the pause screen's quit
-    // item quits. With `until` the ranger plays on to that end of the game instead, and Enter
-    // leaves the end picture. `play` is how long the game is played before Escape. Returns how
-    // the game ended; a game that does not end in time is killed and fails the test.
-    ExitStatus play_through(Needed until = Needed::on_pause, Millis play = thousand_passes)
+    // briefing is turned with a held Space, the game is played for `frames` frames with the
+    // fire button held for 30 of every 100 while the pointer moves, then Escape pauses and
+    // the pause screen's quit item quits. With `until` the ranger plays on to that end of the
+    // game instead, and Enter leaves the end picture. Returns how the game ended; a game that
+    // does not end in time is killed and fails the test.
+    ExitStatus play_through(Needed until = Needed::on_pause, int frames = thousand_passes)
     {
+        hold_at(0);
         start_game();
         if (HasFatalFailure() || wait_window() == 0)
             return wait_exit();
@@ -201,38 +213,45 @@ protected:
             if (wait_until([&](const Image& shot) { return changed(menu, shot); }, Millis(2000)))
                 break;
         }
-        // Seventeen pages turn at one every 300 ms while Space is held.
+        // Seventeen pages turn at one every 300 ms while Space is held, until the game's
+        // first frame, where it is held.
         if (!key_down(XK_space))
             return wait_exit();
-        sleep_while_running(Millis(7500));
+        const bool began = wait_held(Millis(30000));
         key_up(XK_space);
+        if (!began)
+            return wait_exit();
 
         if (until == Needed::on_losing || until == Needed::on_winning) {
-            // The level decides: caught on the real level, or the goal reached on the open
-            // one by walking left. Enter leaves the end picture.
+            // The level decides: pressed against a tree until he loses, or the goal reached on
+            // the open level by walking left. The game leaves its frame loop for the end
+            // picture, which Enter leaves.
             if (until == Needed::on_winning)
-                key_down(XK_Left);
-            const auto deadline = Clock::now() + Millis(90000);
+                press_key(XK_Left);
+            for (int frame = 0; frame < 1000 && run_frames(10); frame += 10) {
+            }
+            EXPECT_LT(held_frame(), 0) << "no end picture within 1000 frames; " << gate_report();
+            run_free();
+            key_up(XK_Left);
+            const auto deadline = Clock::now() + Millis(20000);
             while (game_running() && Clock::now() < deadline) {
                 tap_key(XK_Return, Millis(80));
                 std::this_thread::sleep_for(Millis(400));
             }
-            key_up(XK_Left);
             return wait_exit(Millis(10000));
         }
 
         // Play, shooting now and then.
-        const auto deadline = Clock::now() + play;
-        for (int n = 0; game_running() && Clock::now() < deadline; ++n) {
-            move_pointer(100 + 150 * (n % 5), 100 + 100 * (n % 4));
-            button_down(1);
-            std::this_thread::sleep_for(Millis(300));
-            button_up(1);
-            std::this_thread::sleep_for(Millis(700));
+        for (int n = 0; n * 100 < frames; ++n) {
+            const int shooting = std::min(30, frames - n * 100);
+            const int resting = std::min(70, frames - n * 100 - shooting);
+            if (!point_at(100 + 150 * (n % 5), 100 + 100 * (n % 4)) || !press_button() ||
+                !run_frames(shooting) || !release_button() || (resting > 0 && !run_frames(resting)))
+                break;
         }
+        run_free();
         move_pointer(790, 590);
-        // Escape pauses and a click on the pause screen's quit item quits. If the ranger was
-        // caught meanwhile, the lose picture waits for Enter instead.
+        // Escape pauses and a click on the pause screen's quit item quits.
         const auto ending = Clock::now() + Millis(20000);
         for (int n = 0; game_running() && Clock::now() < ending; ++n) {
             if (n % 3 == 0) {
@@ -271,9 +290,11 @@ class DamagedPictureTest : public BadPictureTest,
 TEST_P(DamagedPictureTest, AnUnreadablePictureIsReportedWithStatusOneAReadableOneIsPlayedWith)
 {
     const DamageCase& c = GetParam();
-    // Only the loss needs the real level, whose thornlings catch a ranger who stands still;
-    // everywhere else the open level keeps him safe until he pauses or reaches the goal.
-    if (c.file.needed != Needed::on_losing) {
+    // The open level keeps him safe until he pauses or reaches the goal; for the loss he
+    // stands pressed against a tree.
+    if (c.file.needed == Needed::on_losing) {
+        ASSERT_NO_FATAL_FAILURE(write_level_against_a_tree());
+    } else {
         ASSERT_NO_FATAL_FAILURE(write_open_level());
     }
     ASSERT_NO_FATAL_FAILURE(damage(c.file.path, c.damage));
@@ -281,11 +302,10 @@ TEST_P(DamagedPictureTest, AnUnreadablePictureIsReportedWithStatusOneAReadableOn
     const Needed until = c.file.needed == Needed::on_losing || c.file.needed == Needed::on_winning
                              ? c.file.needed
                              : Needed::on_pause;
-    // An unreadable pause picture is first read when Escape pauses, which a second of play
-    // reaches as surely as a thousand passes.
-    const Millis play =
-        !c.readable() && c.file.needed == Needed::on_pause ? Millis(1000) : thousand_passes;
-    const ExitStatus status = play_through(until, play);
+    // An unreadable pause picture is first read when Escape pauses, which ten frames of play
+    // reach as surely as a thousand.
+    const int frames = !c.readable() && c.file.needed == Needed::on_pause ? 10 : thousand_passes;
+    const ExitStatus status = play_through(until, frames);
     ASSERT_TRUE(status.finished) << "the game hung";
     EXPECT_EQ(status.signal, 0) << status.describe() << "\n" << game_output();
     if (c.readable()) {

@@ -15,7 +15,6 @@
 namespace e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double pi = 3.141592653589793;
 
 // Where the player's disc stands in the window while the camera rests on him at his start.
@@ -43,36 +42,36 @@ double angle_between(double ax, double ay, double bx, double by)
     return norms == 0 ? 180.0 : std::acos(std::max(-1.0, std::min(1.0, dot / norms))) * 180 / pi;
 }
 
+// Each look is one frame on, so that a shot slot seen in two looks in a row holds the same shot:
+// the frame in which a shot ends shows its slot empty, whether or not a new shot took the slot
+// in that frame, since a new shot shows only from the frame after its firing.
 TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleased)
 {
     const AimCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(write_open_level());
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
-    ASSERT_TRUE(move_pointer(c.pointer_x, c.pointer_y));
-    ASSERT_TRUE(wait_for_line([&](const DebugReadout& line) {
-        return line.mouse_x == c.pointer_x && line.mouse_y == c.pointer_y;
-    })) << "the debug line does not show the pointer at (" << c.pointer_x << ", " << c.pointer_y
-        << "): " << read_debug_line(last_screenshot());
+    // Taken in while a frame is held, whose debug line was written before: the next frame
+    // shows it.
+    ASSERT_TRUE(park_pointer(c.pointer_x, c.pointer_y));
+    ASSERT_TRUE(run_frames(2)) << gate_report();
+    const DebugReadout aimed = read_debug_line(screenshot());
+    ASSERT_TRUE(aimed.mouse_x == c.pointer_x && aimed.mouse_y == c.pointer_y)
+        << "the debug line does not show the pointer at (" << c.pointer_x << ", " << c.pointer_y
+        << "): " << aimed;
 
     // While the button is held, follow every shot disc (one colour per shot slot) from one
-    // screenshot to the next, until enough shots were seen in flight. The game is frozen while
-    // a screenshot is read and runs a slice between two, kept short enough that a shot (15 px
-    // a frame) is seen again before it leaves the window, however slow the looks are.
-    ASSERT_TRUE(button_down(1));
+    // frame to the next: a bullet flies 15 px a frame.
+    ASSERT_TRUE(press_button());
     std::map<std::uint32_t, Disc> previous;
     std::set<std::uint32_t> slots;
     int toward = 0, astray = 0;
     std::string stray;
-    Pace pace(Millis(2), Millis(80));
-    freeze_game();
-    // A loaded machine with the sanitized game runs few frames a second: allow time.
-    const auto until = Clock::now() + Millis(30000);
-    while (Clock::now() < until && game_running() && (slots.size() < 3 || toward < 5)) {
-        run_game_for(pace.slice());
+    // A disc whose bounding box is whole (21 px across) is centred on the middle of its box,
+    // however much of its inside another disc covers.
+    const auto whole = [](const Disc& disc) { return disc.box.w == 21 && disc.box.h == 21; };
+    for (int frame = 0; frame < 30 && (slots.size() < 3 || toward < 5); ++frame) {
+        ASSERT_TRUE(run_frames(1)) << gate_report();
         const Image shot = screenshot();
-        if (shot.empty())
-            continue;
-        double fastest = 0;
         std::map<std::uint32_t, Disc> now;
         for (const Disc& d : find_discs(shot, is_shot_colour)) {
             const std::uint32_t key = (std::uint32_t(d.colour.r) << 16) |
@@ -80,53 +79,46 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
             now[key] = d;
             slots.insert(key);
             const auto before = previous.find(key);
-            if (before == previous.end() || d.pixels < 150 || before->second.pixels < 150)
+            if (before == previous.end() || !whole(d) || !whole(before->second))
                 continue;
-            const double mx = d.x - before->second.x;
-            const double my = d.y - before->second.y;
-            const double moved = std::hypot(mx, my);
-            // A slot taken again by a new shot jumps back to the firing point: not a flight.
-            // A jump elsewhere is a flight seen too seldom.
-            const bool fresh =
-                std::hypot(d.x - player_screen_x, d.y - player_screen_y) < 40 && moved > 100;
-            if (!fresh)
-                fastest = std::max(fastest, moved);
-            if (moved < 5 || moved > 100)
-                continue;
-            const double off = angle_between(mx, my, c.pointer_x - player_screen_x,
-                                              c.pointer_y - player_screen_y);
-            if (off <= 30)
+            const double mx = d.box.x - before->second.box.x;
+            const double my = d.box.y - before->second.box.y;
+            const double off =
+                angle_between(mx, my, c.pointer_x - player_screen_x, c.pointer_y - player_screen_y);
+            if (std::abs(std::hypot(mx, my) - 15) <= 1.5 && off <= 30)
                 ++toward;
             else {
                 ++astray;
                 stray = "a shot moved by (" + std::to_string(mx) + ", " + std::to_string(my) +
-                        ")";
+                        ") in a frame";
             }
         }
         previous.swap(now);
-        pace.moved(fastest, 45);
     }
-    thaw_game();
-    button_up(1);
+    const Image held_shot = last_screenshot();
+    ASSERT_TRUE(release_button());
 
     EXPECT_GE(slots.size(), 3u) << "too few shots showed while the button was held";
-    EXPECT_GE(toward, 5) << "too few shots were seen in flight";
-    EXPECT_LE(astray * 5, toward) << stray << "; " << astray << " of " << toward + astray
-                                  << " flights did not head for the pointer";
+    EXPECT_GE(toward, 5) << "too few shots were seen flying 15 px a frame toward the pointer";
+    EXPECT_EQ(astray, 0) << stray << "; " << astray << " of " << toward + astray
+                         << " flights did not head for the pointer";
 
-    // Released: no new shot, and those in flight leave the map.
-    EXPECT_TRUE(wait_until(
-        [](const Image& shot) { return find_discs(shot, is_shot_colour).empty(); }, Millis(15000)))
+    // Released: no new shot, and those in flight leave the map; a bullet crosses the window
+    // in fewer than 60 frames.
+    EXPECT_TRUE(
+        run_until([](const Image& shot) { return find_discs(shot, is_shot_colour).empty(); }, 60))
         << find_discs(last_screenshot(), is_shot_colour).size() << " shots still show";
-    EXPECT_FALSE(wait_until(
-        [](const Image& shot) { return !find_discs(shot, is_shot_colour).empty(); }, Millis(500)))
+    EXPECT_FALSE(
+        run_until([](const Image& shot) { return !find_discs(shot, is_shot_colour).empty(); }, 20))
         << "a shot showed after the button was released";
     const DebugReadout line = read_debug_line(last_screenshot());
     EXPECT_EQ(line.player_x, start_x) << "firing moved the player: " << line;
     EXPECT_EQ(line.player_y, start_y) << "firing moved the player: " << line;
     EXPECT_TRUE(game_running());
-    if (HasFailure())
+    if (HasFailure()) {
+        save_for_diagnosis(held_shot, "firing");
         save_for_diagnosis(last_screenshot(), "after-firing");
+    }
 }
 
 // The player stands at (560, 360) in the window; the pointer lies on each side of him in turn.
@@ -161,7 +153,7 @@ protected:
     bool shows(const Image& shot, const Image& picture) const
     {
         Compare compare;
-        compare.ignore = {around(px_, py_)};
+        compare.ignore = {around(pointer_x(), pointer_y())};
         return shows_picture(shot, picture, 0, 0, compare);
     }
 
@@ -174,7 +166,8 @@ protected:
     }
     BehindPause behind_pause(const Image& shot) const
     {
-        return look_behind_pause(shot, pause_, around(px_, py_), Rect{50, 580, 710 - 50 + 1, 10},
+        return look_behind_pause(shot, pause_, around(pointer_x(), pointer_y()),
+                                 Rect{50, 580, 710 - 50 + 1, 10},
                                  [](Rgb c) { return c == dark_ground(); });
     }
     bool shows_darkened_game_picture(const Image& shot) const
@@ -195,22 +188,11 @@ protected:
             << behind.frame << " pixels are " << dark_ground()
             << "; at (100, 100) the window shows " << shot.rgb(100, 100);
         EXPECT_GE(double(behind.bar_dark), 0.98 * double(behind.bar))
-            << "the health bar does not show darkened: " << behind.bar_dark << " of "
-            << behind.bar << " pixels are dark red; at (60, 585) the window shows "
-            << shot.rgb(60, 585);
+            << "the health bar does not show darkened: " << behind.bar_dark << " of " << behind.bar
+            << " pixels are dark red; at (60, 585) the window shows " << shot.rgb(60, 585);
     }
 
-    bool point_at(int x, int y)
-    {
-        if (!move_pointer(x, y))
-            return false;
-        px_ = x;
-        py_ = y;
-        return true;
-    }
     Image pause_;
-    int px_ = 400; // where point_at left the pointer
-    int py_ = 500;
 };
 
 TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQuits)
@@ -218,9 +200,12 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     ASSERT_NO_FATAL_FAILURE(write_open_level());
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
 
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(10000)))
-        << "Escape did not open the pause screen";
+    // Escape, taken in while a frame is held, pauses at the end of the next frame.
+    ASSERT_TRUE(press_key(XK_Escape));
+    const std::int64_t paused_after = held_frame() + 1;
+    ASSERT_TRUE(run_into_screen([&](const Image& shot) { return shows(shot, pause_); }))
+        << "Escape did not open the pause screen; " << gate_report();
+    ASSERT_TRUE(key_up(XK_Escape));
     // The screen is drawn once at opening, and the window may show the picture a moment before
     // the darkened frame around it: wait for both, then look at them whole.
     wait_until(
@@ -235,32 +220,36 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     if (HasFailure())
         save_for_diagnosis(paused, "paused");
 
-    // Escape means nothing on the pause screen.
+    // Escape means nothing on the pause screen: no frame runs.
     ASSERT_TRUE(tap_key(XK_Escape, Millis(300)));
     std::this_thread::sleep_for(Millis(500));
     ASSERT_TRUE(game_running());
     EXPECT_TRUE(shows(screenshot(), pause_)) << "the pause screen closed on Escape";
+    EXPECT_LT(held_frame(), 0) << "a frame ran on Escape: " << gate_report();
 
     if (GetParam().resume == Resume::enter_key) {
         ASSERT_TRUE(tap_key(XK_Return));
     } else {
-        ASSERT_TRUE(point_at(390, 303));
+        ASSERT_TRUE(place_pointer(390, 303));
         ASSERT_TRUE(resume_item.contains(390, 303));
         ASSERT_TRUE(tap_button(1));
-        ASSERT_TRUE(point_at(400, 500));
     }
-    // The debug view again, the player where he stood.
-    EXPECT_TRUE(wait_until(
-        [](const Image& shot) {
-            const auto disc = find_player_disc(shot);
-            return find_debug_line(shot).found && disc && std::abs(disc->x - 560) < 1 &&
-                   std::abs(disc->y - 360) < 1;
-        },
-        Millis(3000)))
-        << "the debug view did not come back";
-    EXPECT_TRUE(wait_for_line([](const DebugReadout& line) {
-        return line.player_x == start_x && line.player_y == start_y;
-    })) << read_debug_line(last_screenshot());
+    // The game goes on from the frame after the pause: the debug view again, the player where
+    // he stood.
+    ASSERT_TRUE(wait_held(Millis(10000))) << "the game did not resume; " << gate_report();
+    EXPECT_EQ(held_frame(), paused_after + 1);
+    if (GetParam().resume == Resume::button_on_resume) {
+        ASSERT_TRUE(park_pointer(400, 500));
+    }
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    const Image resumed = screenshot();
+    const auto disc = find_player_disc(resumed);
+    EXPECT_TRUE(find_debug_line(resumed).found && disc && std::abs(disc->x - 560) < 1 &&
+                std::abs(disc->y - 360) < 1)
+        << "the debug view did not come back with the player where he stood";
+    const DebugReadout line = read_debug_line(resumed);
+    EXPECT_EQ(line.player_x, start_x) << line;
+    EXPECT_EQ(line.player_y, start_y) << line;
 
     // Paused again, the button on the quit item ends the game.
     quit_from_pause();
@@ -268,8 +257,7 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
 
 INSTANTIATE_TEST_SUITE_P(ResumeWays, PauseTest,
                          ::testing::Values(ResumeCase{"EnterKey", Resume::enter_key},
-                                           ResumeCase{"ButtonOnResume",
-                                                      Resume::button_on_resume}),
+                                           ResumeCase{"ButtonOnResume", Resume::button_on_resume}),
                          [](const ::testing::TestParamInfo<ResumeCase>& info) {
                              return info.param.name;
                          });

@@ -16,8 +16,6 @@
 namespace e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The camera while it rests on the player standing at his start.
 constexpr int camera_x = 990;
 constexpr int camera_y = 240;
@@ -95,18 +93,18 @@ TEST_P(GamePictureTest, KeypadFiveShowsTheTreesAndThePlayerWhereTheirDiscsAreAnd
     EXPECT_EQ(line.trees, int(trees.size())) << line;
     EXPECT_TRUE(find_discs(map_view, is_monster_colour).empty()) << "a monster came out";
 
-    ASSERT_TRUE(tap_key(view_key));
-    // The game picture: the ground colour fills most of the window.
-    const auto shows_ground = [&](const Image& shot) {
-        long seen = 0;
-        for (int y = 100; y < 500; y += 10)
-            for (int x = 0; x < 800; x += 10)
-                seen += shot.rgb(x, y) == ground ? 1 : 0;
-        return seen > 2000;
-    };
-    ASSERT_TRUE(wait_until(shows_ground, Millis(3000))) << "keypad 5 did not switch the view";
-    std::this_thread::sleep_for(Millis(100));
+    // Keypad 5, taken in while a frame is held, switches the view in the next frame.
+    ASSERT_TRUE(press_key(view_key));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    ASSERT_TRUE(release_key(view_key));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
     const Image game_view = screenshot();
+    // The game picture: the ground colour fills most of the window.
+    long ground_seen = 0;
+    for (int y = 100; y < 500; y += 10)
+        for (int x = 0; x < 800; x += 10)
+            ground_seen += game_view.rgb(x, y) == ground ? 1 : 0;
+    ASSERT_GT(ground_seen, 2000) << "keypad 5 did not switch the view in the next frame";
 
     // What the frame must be: the background at the camera; the sprites in the order in which
     // the scan meets the top rows of their discs (trees radius 16, the player 10); then the
@@ -169,10 +167,12 @@ TEST_P(GamePictureTest, KeypadFiveShowsTheTreesAndThePlayerWhereTheirDiscsAreAnd
         save_for_diagnosis(expected, "expected");
     }
 
-    // Keypad 5 again: the debug view is back.
-    ASSERT_TRUE(tap_key(view_key));
-    EXPECT_TRUE(wait_until(
-        [](const Image& shot) { return find_player_disc(shot).has_value(); }, Millis(3000)))
+    // Keypad 5 again: the debug view is back in the next frame.
+    ASSERT_TRUE(press_key(view_key));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    ASSERT_TRUE(release_key(view_key));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    EXPECT_TRUE(find_player_disc(screenshot()).has_value())
         << "keypad 5 did not switch back to the debug view";
 }
 
@@ -184,14 +184,34 @@ INSTANTIATE_TEST_SUITE_P(KeypadFive, GamePictureTest,
                              return info.param.name;
                          });
 
-// Open ground in a block left of the player's start: trees of the random row stand in it, and
-// most of their spawn points are black too. Monsters come out within 300 px of him.
-Image level_with_a_grove()
+// Trees only along the foot of the map, and no tree on a monster's way to the player, whatever
+// the random row draws. The row finds open ground only in row 852 from x 1020 to 1218, so a
+// tree stands in that row every 34 to 38 px, its disc (radius 16) down to row 868. Their spawn
+// points, 32 px right of and below them, lie in row 884, black from x 1052 to 1250 but below
+// the rows the random row draws from (116 to 883), so no tree stands there. From his first
+// frame the player walks down from his start to row 880 and then left to x 1340, and stands:
+// on his way down every spawn point is 300 px or more from him and its monsters sleep; on the
+// row they wake and come at him along rows 881 to 884, under the trees' discs.
+//
+// What the spawns draw still decides whether a monster gets to him: one that comes out within
+// 20 px of another (on a spawn point where monsters slept, or behind a slow one that left it)
+// and that one block each other for good, each meeting the other's disc on the object map or
+// the scratch map. So these tests choose their draws.
+constexpr int tree_row = 852;
+constexpr int spawn_row = 884;
+constexpr int stand_x = 1340;
+constexpr int stand_y = 880;
+// The draws of the two tests: GROVEFIRE_E2E_SEED replaces them.
+constexpr std::uint32_t chase_seed = 1;
+constexpr std::uint32_t shots_seed = 1;
+
+Image level_with_trees_along_its_foot()
 {
     Image collision = open_collision();
-    for (int y = 500; y < 760; ++y)
-        for (int x = 1250; x < 1480; ++x)
-            collision.set(x, y, {0, 0, 0});
+    for (int x = 1020; x <= 1218; ++x)
+        collision.set(x, tree_row, {0, 0, 0});
+    for (int x = 1052; x <= 1250; ++x)
+        collision.set(x, spawn_row, {0, 0, 0});
     return collision;
 }
 
@@ -200,20 +220,48 @@ std::uint32_t key_of(Rgb c)
     return (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | std::uint32_t(c.b);
 }
 
+// A point of the map or the window.
+struct Spot {
+    double x;
+    double y;
+};
+
+double distance(Spot a, Spot b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 class MonsterTest : public ScreenTest {
 protected:
-    // Plays the grove level; up to the debug view only, or until the camera rests.
-    void play_in_the_grove(bool until_camera_rests = true)
+    // From the first frame, walks the player down and left to stand at (1340, 880) while the
+    // camera comes from the map's corner. The game is held at the frame of his last step.
+    void walk_to_the_trees()
     {
-        write_level(level_with_a_grove(), Image(level_width, level_height, open_background));
+        write_level(level_with_trees_along_its_foot(),
+                    Image(level_width, level_height, open_background));
         lose_ = picture("game/quit/lose.bmp");
         ASSERT_FALSE(lose_.empty());
-        if (until_camera_rests) {
-            ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
-            ASSERT_TRUE(move_pointer(400, 500));
+        ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
+        ASSERT_TRUE(park_pointer(400, 500));
+        ASSERT_NO_FATAL_FAILURE(
+            walk(XK_Down, [](const DebugReadout& line) { return line.player_y == stand_y; }));
+        ASSERT_NO_FATAL_FAILURE(
+            walk(XK_Left, [](const DebugReadout& line) { return line.player_x == stand_x; }));
+    }
+
+    // Holds the key until the held frame's debug line says he is there, at a step of 10 px a
+    // frame, then lets it go: he takes no step further.
+    void walk(KeySymbol key, const std::function<bool(const DebugReadout&)>& there)
+    {
+        ASSERT_TRUE(press_key(key));
+        bool arrived = false;
+        for (int frame = 0; frame < 40 && !arrived; ++frame) {
+            ASSERT_TRUE(run_frames(1)) << "the walk stopped; " << gate_report();
+            arrived = there(held_readout());
         }
+        ASSERT_TRUE(release_key(key));
+        ASSERT_TRUE(arrived) << "40 frames of the walk did not bring him to (" << stand_x << ", "
+                             << stand_y << "); " << held_line();
     }
 
     bool shows_lose(const Image& shot) const
@@ -226,85 +274,75 @@ protected:
     Image lose_;
 };
 
+// Each look is one frame on: the game shows a frame, and the frame gate tells its whole debug
+// line (the monster count and the health included), so that every monster is seen in the frame
+// it comes out, and the frame that ends the game is known.
 TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUntilHeLoses)
 {
-    ASSERT_NO_FATAL_FAILURE(play_in_the_grove(false));
+    choose_seed(chase_seed);
+    ASSERT_NO_FATAL_FAILURE(walk_to_the_trees());
 
-    // Follow each monster from its first sighting. The camera may still be moving: every
-    // distance is taken within one frame. The game is frozen while a screenshot is read and
-    // runs a slice between two, so that a monster (1 or 2 px a frame on each axis) moves a few
-    // px from one look to the next however slow the looks are; the chase to the loss lasts a
-    // few hundred frames.
     struct Track {
-        double spawn_point = 1e9; // distance of the first sighting to a tree's spawn point
-        double first = -1;        // distances to the player, first and last seen together
+        double first = -1; // distances to the player, first and last seen whole
         double last = -1;
         std::string seen;
     };
     std::map<std::uint32_t, Track> tracks;
-    std::map<std::uint32_t, Disc> previous; // the monsters of the last look
-    Pace pace(Millis(5), Millis(160));
-    int lowest_health = 100;
-    bool lost = false;
-    freeze_game();
-    // A loaded machine with the sanitized game runs few frames a second: allow time.
-    const auto until = Clock::now() + Millis(120000);
-    while (Clock::now() < until && game_running() && !lost) {
-        run_game_for(pace.slice());
+    int beside_a_tree = 0;
+    std::string elsewhere;
+    DebugReadout held = held_readout(); // the frame the next look shows
+    int monsters_before = held.monsters;
+    int lowest_health = held.health;
+    constexpr int most_frames = 1000;
+    int frames = 0;
+    for (; frames < most_frames && held.health > 0; ++frames) {
+        const DebugReadout line = held;
+        ASSERT_TRUE(run_frames(1)) << "the chase stopped; " << gate_report();
+        held = held_readout();
+        lowest_health = std::min(lowest_health, held.health);
         const Image shot = screenshot();
-        if (shot.empty())
-            continue;
-        if (shows_lose(shot)) {
-            lost = true;
-            break;
-        }
-        const DebugReadout line = read_debug_line(shot);
-        if (line.found)
-            lowest_health = std::min(lowest_health, line.health);
         const std::vector<TreeSpot> trees = whole_tree_discs(shot);
         const auto player = find_player_disc(shot);
-        std::map<std::uint32_t, Disc> now;
-        double fastest = 0;
         for (const Disc& disc : find_discs(shot, is_monster_colour)) {
             if (disc.pixels < 150)
                 continue; // mostly hidden: its centre cannot be told
-            const std::uint32_t key = key_of(disc.colour);
-            now[key] = disc;
-            const auto before = previous.find(key);
-            if (before != previous.end())
-                fastest = std::max(
-                    fastest, std::hypot(disc.x - before->second.x, disc.y - before->second.y));
-            const bool first_sighting = !tracks.count(key);
-            Track& t = tracks[key];
-            if (first_sighting)
+            // No monster goes, so the monsters of this frame hold the slots 0 upward, and one
+            // in a slot past those of the frame before came out in this frame.
+            if (actor_number(disc.colour) >= monsters_before) {
+                double nearest = 1e9;
                 for (const TreeSpot& tree : trees)
-                    t.spawn_point = std::min(
-                        t.spawn_point, std::hypot(disc.x - (tree.x + 32), disc.y - (tree.y + 32)));
-            if (player && disc.box.w == 21 && disc.box.h == 21) {
-                const double d = std::hypot(disc.x - player->x, disc.y - player->y);
-                if (t.first < 0) {
-                    t.first = d;
+                    nearest = std::min(nearest,
+                                       distance({disc.x, disc.y}, {tree.x + 32.0, tree.y + 32.0}));
+                // It took its first step of 1 or 2 px on each axis in that frame.
+                if (nearest <= 8)
+                    ++beside_a_tree;
+                else {
                     std::ostringstream o;
-                    o << disc;
+                    o << "frame " << line.frame << ": a new " << disc << " stands " << nearest
+                      << " px from the nearest spawn point";
+                    elsewhere = o.str();
+                }
+            }
+            if (player && disc.box.w == 21 && disc.box.h == 21) {
+                Track& t = tracks[key_of(disc.colour)];
+                const double d = distance({disc.x, disc.y}, {player->x, player->y});
+                if (t.first < 0) {
+                    std::ostringstream o;
+                    o << disc << " in frame " << line.frame;
+                    t.first = d;
                     t.seen = o.str();
                 }
                 t.last = d;
             }
         }
-        previous.swap(now);
-        pace.moved(fastest, 8);
+        monsters_before = line.monsters;
     }
-    thaw_game();
 
-    ASSERT_FALSE(tracks.empty()) << "no monster came out";
-    int beside_a_tree = 0, closer = 0, away = 0;
+    EXPECT_GE(beside_a_tree, 3) << "too few monsters came out 32 px right of and below a tree";
+    EXPECT_TRUE(elsewhere.empty()) << elsewhere;
+    int closer = 0, away = 0;
     std::string stray;
     for (const auto& [key, t] : tracks) {
-        // Awake from their first frame, they may have taken a few steps of 1 or 2 px before
-        // the first sighting, or stood hidden behind others for a while.
-        beside_a_tree += t.spawn_point <= 12 ? 1 : 0;
-        if (t.first < 0)
-            continue;
         closer += t.last < t.first - 20 ? 1 : 0;
         if (t.last > t.first + 3) {
             ++away;
@@ -312,125 +350,113 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
                     std::to_string(t.last) + " px from the player";
         }
     }
-    EXPECT_GE(beside_a_tree, 3) << "of " << tracks.size()
-                                << " monsters too few came out 32 px right of and below a tree";
     EXPECT_GE(closer, 1) << "no monster came 20 px closer to the player";
     EXPECT_EQ(away, 0) << "a monster moved away from the player: " << stray;
 
-    ASSERT_TRUE(lost) << "the player did not lose; his health fell to " << lowest_health;
-    // The lose picture is drawn over the last frame: its debug line shows the health that ended
-    // the game.
+    ASSERT_LE(held.health, 0) << "the player did not lose within " << most_frames
+                              << " frames of standing; his health fell to " << lowest_health;
+    // His health ran out in the held frame: its end shows the lose picture over it, and its
+    // debug line shows the health that ended the game.
+    ASSERT_TRUE(run_into_screen([&](const Image& shot) { return shows_lose(shot); }))
+        << "no lose picture at health " << held.health << "; " << gate_report();
     const DebugReadout line = read_debug_line(last_screenshot());
     EXPECT_TRUE(line.found) << "the last frame does not show through the lose picture";
-    EXPECT_LE(line.health, 0) << line;
+    EXPECT_EQ(line.health, held.health) << line;
     EXPECT_GE(line.health, -2) << "contact costs a net 2 or 3 health a frame: " << line;
 
     std::this_thread::sleep_for(Millis(500));
     ASSERT_TRUE(game_running()) << "the lose picture must wait for Enter";
+    EXPECT_LT(held_frame(), 0) << "the frame loop went on under the lose picture";
     ASSERT_TRUE(tap_key(XK_Return, Millis(100)));
     const ExitStatus status = wait_exit(Millis(5000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+    if (HasFailure())
+        save_for_diagnosis(last_screenshot(), "chase");
 }
 
+// Standing, the player fires straight down from beside his feet: the monsters that come at him
+// from the left meet the stream of shots there.
 TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
 {
-    // Firing from the first frame on: the monsters come at the player from the grove on his
-    // left, and they are quick to reach him.
-    ASSERT_NO_FATAL_FAILURE(play_in_the_grove(false));
-    ASSERT_TRUE(move_pointer(520, 420));
-    DebugReadout before = read_debug_line(last_screenshot());
-    ASSERT_TRUE(before.found) << before;
-    ASSERT_TRUE(button_down(1));
+    choose_seed(shots_seed);
+    ASSERT_NO_FATAL_FAILURE(walk_to_the_trees());
+    // Once the camera rests (its window from x 780), the pointer below his feet: he fires down
+    // from 10 px right of and 50 px above them.
+    ASSERT_TRUE(run_until(
+        [](const Image& shot) {
+            const auto disc = find_player_disc(shot);
+            return disc && std::abs(disc->x - 560) < 1;
+        },
+        60))
+        << "the camera did not come to rest on him; " << gate_report();
+    ASSERT_TRUE(park_pointer(560, 595));
 
-    // Positions on the map: the camera of a frame is the player's position on the debug line
-    // less his disc's place in the window.
-    struct Spot {
-        double x;
-        double y;
-    };
-    std::map<std::uint32_t, Spot> monsters_seen; // where each monster was last seen
-    std::map<std::uint32_t, bool> tree_known;    // tree colours seen before
-    for (const Disc& d : find_discs(last_screenshot(), is_tree_colour))
-        tree_known[key_of(d.colour)] = true;
-    int most_trees = before.trees;
-    int new_trees = 0;
-    double closest = 1e9; // of a new tree to a monster gone from the frame
+    // Map positions: the camera of a frame is the player's position on its debug line less
+    // his disc's place in the window. A monster turned into a tree is gone from the frame in
+    // which the tree count rises; its tree, in a slot past those of the trees before, shows
+    // from the next frame on, when the trees are painted again (no tree burns or goes here, so
+    // the trees hold the slots 0 upward).
+    std::map<std::uint32_t, Spot> monsters_before; // the monsters of the frame before
+    std::map<std::uint32_t, Spot> gone;            // those gone when the tree count rose
+    DebugReadout held = held_readout();
+    const int first_trees = held.trees;
+    int trees_before = held.trees;
+    int trees_known = held.trees; // the tree slots whose trees have shown
     bool converted = false;
     std::string where;
-    // The game is frozen while a screenshot is read and runs a slice between two, as in the
-    // chase, so a monster moves a few px from one look to the next however slow the looks are
-    // and its last sighting stays near where a shot turns it.
-    Pace pace(Millis(5), Millis(160));
-    std::map<std::uint32_t, Spot> previous; // the monsters of the last look
-    freeze_game();
-    // A loaded machine with the sanitized game runs few frames a second: allow time.
-    const auto until = Clock::now() + Millis(60000);
-    while (Clock::now() < until && game_running() && !converted) {
-        run_game_for(pace.slice());
+    double closest = 1e9; // of a new tree to a monster gone in the frame before it showed
+    int new_trees = 0;
+    constexpr int most_frames = 1000;
+    for (int frame = 0; frame < most_frames && !converted; ++frame) {
+        // A shot every other frame: a held button fires one every frame, and of two shots
+        // 15 px apart one ends, so that none of them would reach his feet.
+        ASSERT_TRUE(frame % 2 == 0 ? press_button() : release_button());
+        const DebugReadout line = held;
+        ASSERT_GT(line.health, 0) << "the monsters caught him in frame " << line.frame
+                                  << " before a shot turned one of them into a tree";
+        ASSERT_TRUE(run_frames(1)) << "the game stopped; " << gate_report();
+        held = held_readout();
         const Image shot = screenshot();
-        if (shot.empty() || shows_lose(shot))
-            continue;
-        const DebugReadout line = read_debug_line(shot);
         const auto player = find_player_disc(shot);
-        if (!line.found || !player)
-            continue;
-        most_trees = std::max(most_trees, line.trees);
-        const double vx = line.player_x - player->x, vy = line.player_y - player->y;
+        ASSERT_TRUE(player) << "frame " << line.frame << " shows no player";
+        const Spot camera = {line.player_x - player->x, line.player_y - player->y};
         std::map<std::uint32_t, Spot> monsters;
-        double fastest = 0;
-        // Crowding monsters cover one another: a disc half seen still tells roughly where.
         for (const Disc& d : find_discs(shot, is_monster_colour))
-            if (d.pixels >= 100) {
-                const Spot spot = {d.x + vx, d.y + vy};
-                monsters[key_of(d.colour)] = spot;
-                const auto before = previous.find(key_of(d.colour));
-                if (before != previous.end())
-                    fastest = std::max(
-                        fastest, std::hypot(spot.x - before->second.x, spot.y - before->second.y));
-            }
-        previous = monsters;
-        pace.moved(fastest, 8);
+            if (d.pixels >= 50)
+                monsters[key_of(d.colour)] = {d.x + camera.x, d.y + camera.y};
         for (const Disc& d : find_discs(shot, is_tree_colour)) {
-            const std::uint32_t key = key_of(d.colour);
-            // The level's trees fill the first slots, and none burns here: a tree in a later
-            // slot was made by a conversion.
-            if (actor_number(d.colour) < before.trees)
+            if (actor_number(d.colour) < trees_known || d.pixels < 300)
                 continue;
-            if (tree_known[key] || d.pixels < 500)
-                continue; // known, or mostly hidden: looked at again when it shows more
-            tree_known[key] = true;
             ++new_trees;
-            // A new tree: where a monster that has gone stood a moment ago? Its slot may
-            // already hold a new monster, come out beside some tree.
             const bool whole = d.box.w == 33 && d.box.h == 33;
-            const double cx = (whole ? d.box.x + 16 : d.x) + vx;
-            const double cy = (whole ? d.box.y + 16 : d.y) + vy;
-            for (const auto& [mkey, m] : monsters_seen) {
-                const auto now = monsters.find(mkey);
-                if (now != monsters.end() &&
-                    std::hypot(now->second.x - m.x, now->second.y - m.y) <= 20)
-                    continue; // still there
-                const double off = std::hypot(m.x - cx, m.y - cy);
+            const Spot tree = {(whole ? d.box.x + 16 : d.x) + camera.x,
+                               (whole ? d.box.y + 16 : d.y) + camera.y};
+            for (const auto& [key, before] : gone) {
+                const double off = distance(tree, before);
                 closest = std::min(closest, off);
-                // It may have taken a few steps of 1 or 2 px since it was last seen whole.
-                if (off <= 20) {
+                if (off <= 12) {
                     converted = true;
-                    where = "a monster at (" + std::to_string(m.x) + ", " + std::to_string(m.y) +
-                            ") became a tree at (" + std::to_string(cx) + ", " +
-                            std::to_string(cy) + ")";
+                    where = "a monster at (" + std::to_string(before.x) + ", " +
+                            std::to_string(before.y) + ") became a tree at (" +
+                            std::to_string(tree.x) + ", " + std::to_string(tree.y) + ") in frame " +
+                            std::to_string(line.frame - 1);
                 }
             }
         }
-        for (const auto& [key, spot] : monsters)
-            monsters_seen[key] = spot;
+        trees_known = trees_before;
+        gone.clear();
+        if (line.trees > trees_before)
+            for (const auto& [key, before] : monsters_before)
+                if (!monsters.count(key))
+                    gone[key] = before;
+        monsters_before.swap(monsters);
+        trees_before = line.trees;
     }
-    thaw_game();
-    button_up(1);
-    EXPECT_FALSE(monsters_seen.empty()) << "no monster came out";
+    release_button();
     EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: of " << new_trees
                            << " new trees seen, the closest stood " << closest
-                           << " px from where a monster was last seen";
-    EXPECT_GT(most_trees, before.trees) << "the tree count did not rise: " << before;
+                           << " px from where a monster stood in the frame before";
+    EXPECT_GT(trees_before, first_trees) << "the tree count did not rise: " << held_line();
     if (HasFailure())
         save_for_diagnosis(last_screenshot(), "shooting");
 }

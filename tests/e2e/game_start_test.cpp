@@ -32,13 +32,14 @@ protected:
     }
 };
 
-TEST_P(GameStartTest, FirstFramesShowTheObjectMapWithTheDebugLine)
+TEST_P(GameStartTest, TheFirstFrameShowsTheObjectMapWithTheDebugLine)
 {
+    hold_at(0);
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     ASSERT_NO_FATAL_FAILURE(choose_play(GetParam().choice));
 
     const Image shot = wait_for_debug_view();
-    ASSERT_FALSE(shot.empty()) << "no debug line showed; the game "
+    ASSERT_FALSE(shot.empty()) << "no debug line showed; " << gate_report() << "; the game "
                                << (game_running() ? "still runs" : "ended");
     const DebugLine line = find_debug_line(shot);
     EXPECT_TRUE(line.found);

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,16 +24,22 @@
 
 #include <allegro.h>
 
+#include "frame_gate.h"
+
 // Xlib last: its macros (None, Bool, Status, True...) must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #ifndef GROVEFIRE_BINARY
 #error "GROVEFIRE_BINARY must name the game binary"
 #endif
 #ifndef GROVEFIRE_PICTURES
 #error "GROVEFIRE_PICTURES must name the generated picture tree"
+#endif
+#ifndef GROVEFIRE_FRAME_GATE
+#error "GROVEFIRE_FRAME_GATE must name the frame gate library preloaded into the game"
 #endif
 #ifndef E2E_FAILURE_DIR
 #define E2E_FAILURE_DIR "/tmp/grovefire-e2e-failures"
@@ -437,7 +445,6 @@ bool GameProcess::start(const std::string& binary, const std::string& work_dir,
     }
     setpgid(pid_, pid_);
     ended_ = false;
-    frozen_ = false;
 
     int failure = 0;
     pollfd p{report[0], POLLIN, 0};
@@ -481,7 +488,6 @@ ExitStatus GameProcess::wait_exit(Millis timeout)
 {
     if (!started())
         return {};
-    freeze(false);
     const auto deadline = Clock::now() + timeout;
     while (!reap(false)) {
         if (Clock::now() > deadline) {
@@ -496,19 +502,10 @@ ExitStatus GameProcess::wait_exit(Millis timeout)
     return status_;
 }
 
-void GameProcess::freeze(bool frozen)
-{
-    if (!started() || ended_ || frozen == frozen_)
-        return;
-    ::kill(-pid_, frozen ? SIGSTOP : SIGCONT);
-    frozen_ = frozen;
-}
-
 void GameProcess::kill()
 {
     if (!started() || ended_)
         return;
-    freeze(false);
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
@@ -533,6 +530,31 @@ void GameTest::SetUp()
 
     ASSERT_TRUE(server_.start(scratch_ + "/xvfb.log", Millis(15000), screen_depth_))
         << server_.error();
+
+    // The frame gate's file, shared with the game, and the seed of its random draws.
+    const std::string gate_path = scratch_ + "/frame-gate";
+    const int fd = open(gate_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << "cannot create " << gate_path << ": " << strerror(errno);
+    const bool sized = ftruncate(fd, sizeof(FrameGate)) == 0;
+    void* shared = sized
+                       ? mmap(nullptr, sizeof(FrameGate), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                       : MAP_FAILED;
+    close(fd);
+    ASSERT_NE(shared, MAP_FAILED) << "cannot map " << gate_path << ": " << strerror(errno);
+    gate_ = static_cast<FrameGate*>(shared);
+    gate_->printed.store(-1);
+    gate_->held.store(-1);
+    gate_->hold.store(hold_nowhere);
+
+    seed_ = std::random_device()();
+    choose_seed(seed_);
+}
+
+void GameTest::choose_seed(std::uint32_t seed)
+{
+    const char* given = std::getenv(seed_variable);
+    seed_ =
+        given != nullptr && *given != '\0' ? std::uint32_t(std::strtoul(given, nullptr, 10)) : seed;
 }
 
 void GameTest::TearDown()
@@ -553,6 +575,10 @@ void GameTest::TearDown()
                   << game_stderr() << "\n";
     }
     game_.kill();
+    if (gate_) {
+        munmap(gate_, sizeof(FrameGate));
+        gate_ = nullptr;
+    }
     server_.stop();
     if (!scratch_.empty() && !std::getenv("GROVEFIRE_E2E_KEEP")) {
         std::error_code ec;
@@ -637,9 +663,19 @@ void GameTest::start_game_with_display(const std::optional<std::string>& display
     std::vector<std::string> environment{"PATH=/usr/local/bin:/nonexistent"};
     if (display)
         environment.push_back("DISPLAY=" + *display);
-    for (const char* name : {"HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    for (const char* name : {"HOME", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
+    // The frame gate comes before the sanitizer runtime of a sanitized game, which would
+    // otherwise refuse to start.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                          "verify_asan_link_order=0");
+    environment.push_back(std::string("LD_PRELOAD=") + GROVEFIRE_FRAME_GATE);
+    environment.push_back(std::string(frame_gate_variable) + "=" + scratch_ + "/frame-gate");
+    environment.push_back(std::string(seed_variable) + "=" + std::to_string(seed_));
+    std::cout << "[ e2e ] the game's random draws are seeded with " << seed_ << "; "
+              << seed_variable << "=" << seed_ << " plays them again\n";
     std::string error;
     ASSERT_TRUE(game_.start(GROVEFIRE_BINARY, scratch_, environment, scratch_ + "/stdout.txt",
                             scratch_ + "/stderr.txt", &error))
@@ -658,23 +694,6 @@ ExitStatus GameTest::wait_exit(Millis timeout)
     return status;
 }
 
-void GameTest::freeze_game()
-{
-    game_.freeze(true);
-}
-
-void GameTest::thaw_game()
-{
-    game_.freeze(false);
-}
-
-void GameTest::run_game_for(Millis slice)
-{
-    game_.freeze(false);
-    sleep_for(slice);
-    game_.freeze(true);
-}
-
 std::string GameTest::game_stdout() const
 {
     return read_file(scratch_ + "/stdout.txt");
@@ -686,6 +705,201 @@ std::string GameTest::game_stderr() const
 std::string GameTest::game_output() const
 {
     return game_stdout() + game_stderr();
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: the frame gate
+// ---------------------------------------------------------------------------------------
+
+void GameTest::hold_at(std::int64_t frame)
+{
+    gate_->hold.store(frame);
+}
+
+void GameTest::run_free()
+{
+    gate_->hold.store(hold_nowhere);
+}
+
+std::int64_t GameTest::held_frame() const
+{
+    return gate_->held.load();
+}
+
+bool GameTest::wait_held(Millis limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (gate_->held.load() < 0) {
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+    return true;
+}
+
+bool GameTest::run_frames(int frames, Millis limit)
+{
+    const std::int64_t from = gate_->held.load();
+    if (from < 0 || frames <= 0) {
+        ADD_FAILURE() << "run_frames(" << frames << ") needs a held game and frames to run; "
+                      << gate_report();
+        return false;
+    }
+    if (limit <= Millis(0))
+        limit = Millis(10000) + Millis(1000) * frames;
+    const std::int64_t to = from + frames;
+    const std::int32_t loads = gate_->loads.load();
+    gate_->hold.store(to);
+    const auto deadline = Clock::now() + limit;
+    while (gate_->held.load() != to) {
+        if (!game_.running() || gate_->loads.load() != loads || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+    return true;
+}
+
+bool GameTest::run_until(const std::function<bool(const Image&)>& seen, int frames, int step)
+{
+    for (int ran = 0; ran < frames;) {
+        const int now = std::min(step, frames - ran);
+        if (!run_frames(now))
+            return false;
+        ran += now;
+        const Image shot = screenshot();
+        if (!shot.empty() && seen(shot))
+            return true;
+    }
+    return false;
+}
+
+bool GameTest::run_into_screen(const std::function<bool(const Image&)>& shows, Millis limit)
+{
+    const std::int64_t from = gate_->held.load();
+    if (from < 0) {
+        ADD_FAILURE() << "run_into_screen needs a held game; " << gate_report();
+        return false;
+    }
+    gate_->hold.store(from + 2);
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (gate_->held.load() == from + 2)
+            return false; // two frames ran, and no screen of the game's own came between
+        const Image shot = screenshot();
+        if (!shot.empty() && gate_->held.load() < 0 && shows(shot))
+            return true;
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(5));
+    }
+}
+
+std::string GameTest::gate_report() const
+{
+    std::ostringstream out;
+    const std::int64_t held = gate_->held.load();
+    if (held >= 0)
+        out << "the game is held at frame " << held;
+    else if (gate_->printed.load() >= 0)
+        out << "the game runs; its last debug line was of frame " << gate_->printed.load();
+    else
+        out << "the game has printed no debug line yet";
+    if (gate_->loads.load() > 0)
+        out << "; the last picture it loaded was "
+            << std::string(gate_->loaded, strnlen(gate_->loaded, gate_line_size));
+    return out.str();
+}
+
+std::string GameTest::held_line() const
+{
+    if (gate_->held.load() < 0)
+        return {};
+    return std::string(gate_->line, strnlen(gate_->line, gate_line_size));
+}
+
+bool GameTest::wait_input(const std::function<bool(const GameInput&)>& taken, Millis limit)
+{
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        GameInput input;
+        input.mouse_x = gate_->mouse_x.load();
+        input.mouse_y = gate_->mouse_y.load();
+        input.mouse_b = gate_->mouse_b.load();
+        for (int k = 0; k < gate_keys; ++k)
+            input.key[std::size_t(k)] = gate_->key[k].load() != 0;
+        if (gate_->held.load() >= 0 && taken(input))
+            return true;
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+}
+
+int allegro_key(KeySymbol key)
+{
+    switch (key) {
+    case XK_Up:
+        return KEY_UP;
+    case XK_Down:
+        return KEY_DOWN;
+    case XK_Left:
+        return KEY_LEFT;
+    case XK_Right:
+        return KEY_RIGHT;
+    case XK_z:
+        return KEY_Z;
+    case XK_q:
+        return KEY_Q;
+    case XK_s:
+        return KEY_S;
+    case XK_d:
+        return KEY_D;
+    case XK_Escape:
+        return KEY_ESC;
+    case XK_Return:
+        return KEY_ENTER;
+    case XK_space:
+        return KEY_SPACE;
+    case XK_KP_Begin:
+    case XK_KP_5:
+        return KEY_5_PAD;
+    case XK_KP_Add:
+        return KEY_PLUS_PAD;
+    case XK_KP_Subtract:
+        return KEY_MINUS_PAD;
+    default:
+        return -1;
+    }
+}
+
+bool GameTest::press_key(KeySymbol key)
+{
+    const int code = allegro_key(key);
+    return code >= 0 && key_down(key) &&
+           wait_input([code](const GameInput& in) { return in.key[std::size_t(code)]; });
+}
+
+bool GameTest::release_key(KeySymbol key)
+{
+    const int code = allegro_key(key);
+    return code >= 0 && key_up(key) &&
+           wait_input([code](const GameInput& in) { return !in.key[std::size_t(code)]; });
+}
+
+bool GameTest::press_button()
+{
+    return button_down(1) && wait_input([](const GameInput& in) { return (in.mouse_b & 1) != 0; });
+}
+
+bool GameTest::release_button()
+{
+    return button_up(1) && wait_input([](const GameInput& in) { return (in.mouse_b & 1) == 0; });
+}
+
+bool GameTest::point_at(int x, int y)
+{
+    return move_pointer(x, y) &&
+           wait_input([x, y](const GameInput& in) { return in.mouse_x == x && in.mouse_y == y; });
 }
 
 // ---------------------------------------------------------------------------------------

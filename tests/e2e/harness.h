@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 struct _XDisplay;
 
 namespace e2e {
+
+struct FrameGate; // frame_gate.h
 
 using Millis = std::chrono::milliseconds;
 using WindowId = unsigned long;  // an X window id; 0 is "no window"
@@ -152,41 +155,27 @@ public:
     ExitStatus wait_exit(Millis timeout);
     // Ends the process and its group at once, if it still runs.
     void kill();
-    // Stops the process and its group where they stand (true) or lets them go on (false).
-    void freeze(bool frozen);
 
 private:
     bool reap(bool block);
 
     pid_t pid_ = -1;
     bool ended_ = false;
-    bool frozen_ = false;
     ExitStatus status_;
 };
 
-// The slice a frozen game runs between two looks, kept to the game's pace: it doubles while
-// nothing moved between two looks, and halves when the fastest actor moved further than wanted.
-class Pace {
-public:
-    Pace(Millis shortest, Millis longest) : shortest_(shortest), longest_(longest), slice_(shortest)
-    {
-    }
-    Millis slice() const { return slice_; }
-    // How far the fastest actor followed moved between the last two looks (0 for none), and the
-    // most wanted between two looks.
-    void moved(double distance, double most)
-    {
-        if (distance <= 0)
-            slice_ = std::min(longest_, slice_ * 2);
-        else if (distance > most)
-            slice_ = std::max(shortest_, slice_ / 2);
-    }
-
-private:
-    Millis shortest_;
-    Millis longest_;
-    Millis slice_;
+// The input the game reads from Allegro (its key table and the mouse state), as the frame gate
+// saw it while the game was held.
+struct GameInput {
+    int mouse_x = 0;
+    int mouse_y = 0;
+    int mouse_b = 0;
+    std::array<bool, 128> key{}; // indexed by Allegro's KEY_ codes
 };
+
+// Allegro's KEY_ code of the keys the tests press (arrows, Z Q S D, Escape, Enter, Space, the
+// keypad's 5, + and -); -1 for any other.
+int allegro_key(KeySymbol key);
 
 // Reads a whole text file; empty when it does not exist.
 std::string read_file(const std::string& path);
@@ -230,14 +219,60 @@ protected:
     std::string game_stdout() const;
     std::string game_stderr() const;
     std::string game_output() const; // stdout followed by stderr
-    // A test that reads many screenshots of moving actors freezes the game while it looks and
-    // lets it run a slice between looks, so that however long a look takes on a loaded machine
-    // only a slice's worth of frames passes between two screenshots. The game is let go again
-    // before it is waited for or killed.
-    void freeze_game();
-    void thaw_game();
-    // Lets the frozen game run for the slice, then freezes it again.
-    void run_game_for(Millis slice);
+
+    // --- the game's frame clock ---------------------------------------------------------
+    // Every game runs with the frame gate preloaded (frame_gate.h). Its random draws are
+    // seeded with seed(): GROVEFIRE_E2E_SEED when the test run sets it, otherwise a seed drawn
+    // for the test and printed, so that any run can be played again exactly.
+    std::uint32_t seed() const { return seed_; }
+    // Before start_game: a test whose outcome depends on the draws chooses them. A seed set
+    // in GROVEFIRE_E2E_SEED still wins, so that other draws can be tried.
+    void choose_seed(std::uint32_t seed);
+    // Holds the game at the debug line of `frame` or of the first frame after it; 0 holds it
+    // at its first frame. Called before start_game, it holds the game as soon as its frame
+    // loop begins.
+    void hold_at(std::int64_t frame);
+    // Lets the game run free, held nowhere.
+    void run_free();
+    // The frame whose debug line the game is held at, or -1 while it runs. Held at frame n,
+    // the game has run the rules of frame n and its window still shows frame n - 1.
+    std::int64_t held_frame() const;
+    // The frame the window of the held game shows: held_frame() - 1.
+    std::int64_t shown_frame() const { return held_frame() - 1; }
+    // Waits until the game is held; false when it ends or the limit runs out first.
+    bool wait_held(Millis limit = Millis(60000));
+    // Lets the held game run on by `frames` frames and waits until it is held again, so that
+    // its window shows the last of them. False when it ends, when it opens a screen of its own
+    // first (the pause screen, an end picture: it loads a picture), or when it is not held
+    // again within the limit, which by default allows a slow machine a second a frame.
+    bool run_frames(int frames, Millis limit = Millis(0));
+    // Runs the held game `step` frames at a time and looks at its window after each run, until
+    // `seen` holds for what the window shows. False when it does not within `frames` frames,
+    // or when the game is not held again (see run_frames); the last look is last_screenshot().
+    bool run_until(const std::function<bool(const Image&)>& seen, int frames, int step = 1);
+    // For input taken in while the game is held at frame n: lets it run frame n + 1, whose
+    // end-of-frame step serves what the input asked for, and waits until the window shows a
+    // screen of the game's own (`shows` holds). False when the game runs on into frame n + 2
+    // instead, ends, or the limit runs out.
+    bool run_into_screen(const std::function<bool(const Image&)>& shows,
+                         Millis limit = Millis(10000));
+    // What the frame gate last saw, for a failure's message: the frame held or last printed,
+    // and the last picture the game loaded.
+    std::string gate_report() const;
+    // The whole debug line of the held frame, with the fields beyond the window's right edge
+    // (the monster count and the frame clock); empty while the game runs.
+    std::string held_line() const;
+    // Waits until the input the held game reads satisfies the predicate, so that what was
+    // sent is taken in before the game runs on, and counts from its next frame.
+    bool wait_input(const std::function<bool(const GameInput&)>& taken,
+                    Millis limit = Millis(5000));
+    // A key or the left button pressed or let go, and taken in by the held game.
+    bool press_key(KeySymbol key);
+    bool release_key(KeySymbol key);
+    bool press_button();
+    bool release_button();
+    // The pointer moved to (x, y) of the window, and taken in by the held game.
+    bool point_at(int x, int y);
 
     // --- the game's window --------------------------------------------------------------
     // The viewable 800x600 top-level window now shown, or 0.
@@ -278,6 +313,8 @@ private:
     std::string artefact_path(const std::string& label) const;
 
     int screen_depth_ = 24;
+    std::uint32_t seed_ = 0;
+    FrameGate* gate_ = nullptr;
     XServer server_;
     GameProcess game_;
     std::string scratch_;

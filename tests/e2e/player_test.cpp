@@ -22,24 +22,7 @@ std::optional<Placement> camera_of(const Image& shot, const Image& collision)
     return placement;
 }
 
-class PlayerTest : public ScreenTest {
-protected:
-    void open_level(const std::vector<Rect>& walls = {}) { write_open_level(walls); }
-
-    // Reads the player's position twice, 300 ms apart, and expects it not to change.
-    DebugReadout settled_line()
-    {
-        std::this_thread::sleep_for(Millis(300));
-        DebugReadout before;
-        EXPECT_TRUE(wait_for_line([](const DebugReadout&) { return true; }, Millis(2000), &before));
-        std::this_thread::sleep_for(Millis(300));
-        DebugReadout after;
-        EXPECT_TRUE(wait_for_line([](const DebugReadout&) { return true; }, Millis(2000), &after));
-        EXPECT_EQ(before.player_x, after.player_x) << before << " then " << after;
-        EXPECT_EQ(before.player_y, after.player_y) << before << " then " << after;
-        return after;
-    }
-};
+using PlayerTest = ScreenTest;
 
 struct WalkCase {
     const char* name;
@@ -55,77 +38,71 @@ std::ostream& operator<<(std::ostream& out, const WalkCase& c)
 
 class WalkTest : public PlayerTest, public ::testing::WithParamInterface<WalkCase> {};
 
-// The player's white disc follows his feet point: after a walk the debug line and the disc agree
-// on where he stands, and he stands still again once the key is released.
-TEST_P(WalkTest, HeldKeyWalksHimInTenPixelStepsAndReleasingItStopsHim)
+// A held key walks him a step of his speed (10 px) in every frame, from the frame after the
+// game took the key in, and he stands again from the frame after it took in its release. The
+// player's white disc follows his feet point: in every frame the debug line and the disc agree
+// on where he stands.
+TEST_P(WalkTest, HeldKeyWalksHimTenPixelsAFrameAndReleasingItStopsHim)
 {
     const WalkCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(open_level());
+    ASSERT_NO_FATAL_FAILURE(write_open_level());
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
 
-    ASSERT_TRUE(key_down(c.key));
-    DebugReadout moved;
-    const bool walked = wait_for_line(
-        [&](const DebugReadout& line) {
-            return std::abs(line.player_x - start_x) + std::abs(line.player_y - start_y) >= 40;
-        },
-        Millis(3000), &moved);
-    key_up(c.key);
-    ASSERT_TRUE(walked) << "holding the key did not walk him 40 pixels; the line reads " << moved;
-
-    const DebugReadout line = settled_line();
-    const int dx = line.player_x - start_x;
-    const int dy = line.player_y - start_y;
-    EXPECT_EQ(dx % 10, 0) << line;
-    EXPECT_EQ(dy % 10, 0) << line;
-    // Well short of the goal zone and of every edge: each frame took a whole step.
-    EXPECT_LT(std::abs(dx) + std::abs(dy), 300) << "the key seemed stuck: " << line;
-    if (c.dx == 0)
-        EXPECT_EQ(dx, 0) << line;
-    else
-        EXPECT_GT(dx * c.dx, 0) << line;
-    if (c.dy == 0)
-        EXPECT_EQ(dy, 0) << line;
-    else
-        EXPECT_GT(dy * c.dy, 0) << line;
-
-    // The camera may follow him for a few frames; then the disc and the line must agree.
-    Image shot;
-    bool agree = false;
-    std::string seen;
-    for (int attempt = 0; attempt < 20 && !agree; ++attempt) {
-        shot = screenshot();
-        const DebugReadout now = read_debug_line(shot);
+    // Each look is one frame further: where the window shows him, by the line and the disc.
+    std::vector<DebugReadout> seen;
+    std::string disagree;
+    const auto look = [&] {
+        ASSERT_TRUE(run_frames(1)) << gate_report();
+        const Image shot = screenshot();
+        const DebugReadout line = read_debug_line(shot);
+        ASSERT_TRUE(line.found) << "frame " << shown_frame() << ": no debug line";
+        seen.push_back(line);
         const auto disc = find_player_disc(shot);
         const auto camera = camera_of(shot, open_level_collision());
-        if (!now.found || !disc || !camera) {
-            seen = "line " + now.text + (disc ? "" : ", no player disc") +
-                   (camera ? "" : ", no camera placement");
-            continue;
+        if (!disc || !camera) {
+            disagree = "frame " + std::to_string(shown_frame()) + ": " +
+                       (disc ? "no camera placement" : "no player disc");
+            return;
         }
         const double map_x = disc->x + camera->dx;
         const double map_y = disc->y + camera->dy;
-        agree = std::abs(map_x - now.player_x) <= 1 && std::abs(map_y - now.player_y) <= 1;
-        seen = "disc centre at map (" + std::to_string(map_x) + ", " + std::to_string(map_y) +
-               "), line " + now.text;
+        if (std::abs(map_x - line.player_x) > 1 || std::abs(map_y - line.player_y) > 1)
+            disagree = "frame " + std::to_string(shown_frame()) + ": disc centre at map (" +
+                       std::to_string(map_x) + ", " + std::to_string(map_y) + "), line " +
+                       line.text;
+    };
+
+    // Taken in while frame n is held: frame n was his last at rest.
+    ASSERT_TRUE(press_key(c.key));
+    constexpr int walked = 5;
+    for (int frame = 0; frame <= walked; ++frame)
+        ASSERT_NO_FATAL_FAILURE(look());
+    ASSERT_TRUE(release_key(c.key));
+    constexpr int stood = 3;
+    for (int frame = 0; frame < stood; ++frame)
+        ASSERT_NO_FATAL_FAILURE(look());
+
+    // Frames n to n + 5 show him at 0, 10, ..., 50 px; the frame in which the release was
+    // taken in made a step of its own; the next frames keep him there.
+    for (int k = 0; k < int(seen.size()); ++k) {
+        const int steps = std::min(k, walked + 1);
+        EXPECT_EQ(seen[k].player_x, start_x + 10 * steps * c.dx)
+            << "frame " << k << " after the key went down: " << seen[k];
+        EXPECT_EQ(seen[k].player_y, start_y + 10 * steps * c.dy)
+            << "frame " << k << " after the key went down: " << seen[k];
     }
-    EXPECT_TRUE(agree) << seen;
+    EXPECT_TRUE(disagree.empty()) << disagree;
     if (HasFailure())
-        save_for_diagnosis(shot, "walked");
+        save_for_diagnosis(last_screenshot(), "walked");
 }
 
-INSTANTIATE_TEST_SUITE_P(MovementKeys, WalkTest,
-                         ::testing::Values(WalkCase{"Left", XK_Left, -1, 0},
-                                           WalkCase{"Q", XK_q, -1, 0},
-                                           WalkCase{"Right", XK_Right, 1, 0},
-                                           WalkCase{"D", XK_d, 1, 0},
-                                           WalkCase{"Up", XK_Up, 0, -1},
-                                           WalkCase{"Z", XK_z, 0, -1},
-                                           WalkCase{"Down", XK_Down, 0, 1},
-                                           WalkCase{"S", XK_s, 0, 1}),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    MovementKeys, WalkTest,
+    ::testing::Values(WalkCase{"Left", XK_Left, -1, 0}, WalkCase{"Q", XK_q, -1, 0},
+                      WalkCase{"Right", XK_Right, 1, 0}, WalkCase{"D", XK_d, 1, 0},
+                      WalkCase{"Up", XK_Up, 0, -1}, WalkCase{"Z", XK_z, 0, -1},
+                      WalkCase{"Down", XK_Down, 0, 1}, WalkCase{"S", XK_s, 0, 1}),
+    [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 
 struct StopCase {
     const char* name;
@@ -145,23 +122,25 @@ class StopTest : public PlayerTest, public ::testing::WithParamInterface<StopCas
 TEST_P(StopTest, HeldKeyWalksHimToTheLastAllowedStepAndNoFurther)
 {
     const StopCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(open_level(c.walls));
+    ASSERT_NO_FATAL_FAILURE(write_open_level(c.walls));
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
 
-    ASSERT_TRUE(key_down(c.key));
+    // A step of 10 px a frame: he arrives within the frames the way takes, and a few more.
+    const int frames = (std::abs(c.stop_x - start_x) + std::abs(c.stop_y - start_y)) / 10 + 5;
+    ASSERT_TRUE(press_key(c.key));
     DebugReadout line;
-    const bool arrived = wait_for_line(
+    const bool arrived = run_until_line(
         [&](const DebugReadout& l) { return l.player_x == c.stop_x && l.player_y == c.stop_y; },
-        Millis(5000), &line);
+        frames, &line);
+    EXPECT_TRUE(arrived) << "he did not reach (" << c.stop_x << ", " << c.stop_y << ") within "
+                         << frames << " frames; the line reads " << line << "; " << gate_report();
     // Still held: he must stay where he stopped.
-    std::this_thread::sleep_for(Millis(500));
     DebugReadout later;
-    wait_for_line([](const DebugReadout&) { return true; }, Millis(2000), &later);
-    key_up(c.key);
-    EXPECT_TRUE(arrived) << "he did not reach (" << c.stop_x << ", " << c.stop_y
-                         << "); the line reads " << line;
-    EXPECT_EQ(later.player_x, c.stop_x) << later;
-    EXPECT_EQ(later.player_y, c.stop_y) << later;
+    const bool moved = run_until_line(
+        [&](const DebugReadout& l) { return l.player_x != c.stop_x || l.player_y != c.stop_y; }, 20,
+        &later);
+    EXPECT_FALSE(moved) << "with the key still held he went on to " << later;
+    ASSERT_TRUE(release_key(c.key));
     EXPECT_TRUE(game_running());
 }
 
@@ -180,34 +159,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayerTest, WalkingIntoTheGoalZoneShowsTheWinPictureAndEnterEndsTheGame)
 {
-    ASSERT_NO_FATAL_FAILURE(open_level());
+    ASSERT_NO_FATAL_FAILURE(write_open_level());
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
     const Image win = picture("game/quit/win.bmp");
     ASSERT_FALSE(win.empty());
     Compare compare;
     compare.ignore = {around(400, 500)};
 
-    const auto held = Clock::now();
-    ASSERT_TRUE(key_down(XK_Left));
-    const bool shown = wait_until(
-        [&](const Image& shot) { return shows_picture(shot, win, 0, 0, compare); }, Millis(5000));
-    const auto took = std::chrono::duration_cast<Millis>(Clock::now() - held);
+    // 36 steps of 10 from 1550 bring his feet point into the zone (1100 < x < 1200): the frame
+    // of the 36th step ends with the win picture.
+    ASSERT_TRUE(press_key(XK_Left));
+    ASSERT_TRUE(run_frames(35)) << "the game did not run 35 frames of the walk; " << gate_report();
+    EXPECT_EQ(held_readout().player_x, 1200) << held_line();
+    const bool shown =
+        run_into_screen([&](const Image& shot) { return shows_picture(shot, win, 0, 0, compare); });
     key_up(XK_Left);
-    ASSERT_TRUE(shown) << "no win picture; the line reads " << read_debug_line(last_screenshot());
+    ASSERT_TRUE(shown) << "no win picture after the 36th step; " << gate_report();
 
     // The picture is drawn masked over the last frame: its debug line shows through, with the
-    // first feet point inside the zone (1100 < x < 1200): 36 steps of 10 from 1550.
+    // first feet point inside the zone.
     const DebugReadout line = read_debug_line(last_screenshot());
     EXPECT_TRUE(line.found) << "the last frame does not show through the win picture";
     EXPECT_EQ(line.player_x, 1190) << line;
     EXPECT_EQ(line.player_y, start_y) << line;
-    EXPECT_LT(took, Millis(4000)) << "36 frames took " << took.count() << " ms";
 
     // It waits for Enter, whatever else happens.
     ASSERT_TRUE(tap_key(XK_space, Millis(200)));
     std::this_thread::sleep_for(Millis(500));
     ASSERT_TRUE(game_running()) << "the game ended before Enter";
     EXPECT_TRUE(shows_picture(screenshot(), win, 0, 0, compare));
+    EXPECT_LT(held_frame(), 0) << "the frame loop went on under the win picture";
 
     ASSERT_TRUE(key_down(XK_Return));
     const ExitStatus status = wait_exit(Millis(5000));

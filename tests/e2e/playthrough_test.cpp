@@ -77,30 +77,34 @@ protected:
         return differ >= 50 && double(matched) >= 0.95 * double(differ);
     }
 
-    // What went wrong at a stage, with the lose picture named when it shows: on level 1 the
-    // monsters may have caught the ranger.
+    // What went wrong at a stage, with the lose picture named when it shows.
     std::string trouble(const std::string& stage)
     {
         const Image& shot = last_screenshot();
         if (!shot.empty() && shows(shot, lose_))
-            return "the game was lost (the lose picture shows) during " + stage +
-                   ": the monsters caught the ranger";
+            return "the game was lost (the lose picture shows) during " + stage;
         if (!game_running())
             return "the game ended during " + stage + "; it printed: " + game_output();
         return "at " + stage + " the debug line reads " + [&] {
             std::ostringstream out;
-            out << read_debug_line(shot);
+            out << read_debug_line(shot) << "; " << gate_report();
             return out.str();
         }();
+    }
+
+    // Whether GROVEFIRE_SCREENSHOTS names a folder for the README's pictures.
+    static bool readme_pictures()
+    {
+        const char* folder = std::getenv("GROVEFIRE_SCREENSHOTS");
+        return folder != nullptr && *folder != '\0';
     }
 
     // Saves the shot as a README picture when GROVEFIRE_SCREENSHOTS names a folder.
     void save_for_readme(const Image& shot, const std::string& name)
     {
-        const char* folder = std::getenv("GROVEFIRE_SCREENSHOTS");
-        if (folder == nullptr || *folder == '\0')
+        if (!readme_pictures())
             return;
-        const std::string path = std::string(folder) + "/" + name;
+        const std::string path = std::string(std::getenv("GROVEFIRE_SCREENSHOTS")) + "/" + name;
         EXPECT_TRUE(shot.save(path)) << "cannot write " << path;
     }
 
@@ -112,14 +116,14 @@ protected:
     std::vector<Image> speech_;
 };
 
+// The game is held from its first frame and runs only the frames each stage needs, far fewer
+// than the 59 the thornlings need to end a game (the first comes out in frame 10, and contact
+// takes a net 2 of his 100 health a frame): it cannot be lost, whatever the level's random row
+// and the spawns draw.
 TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLevelOne)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // On the real level the sanitized game is too slow for the ranger to walk away from the
-    // thornlings between stages; the normal build plays it through.
-    GTEST_SKIP() << "the real level's thornlings outrun a sanitized game";
-#endif
     // The title menu.
+    hold_at(0);
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     EXPECT_TRUE(shows(last_screenshot(), title_menu().expected(MenuLook::menu)));
     ASSERT_TRUE(point_and_wait(rest_x, rest_y, MenuLook::menu));
@@ -141,33 +145,34 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
         const auto turn_until = Clock::now() + Millis(10000);
         while (!turned && Clock::now() < turn_until && game_running()) {
             ASSERT_TRUE(key_down(XK_space));
-            turned = wait_until([&](const Image& shot) { return changed(shown, shot); },
-                                Millis(150), Millis(2));
+            turned = wait_until(
+                [&](const Image& shot) { return held_frame() >= 0 || changed(shown, shot); },
+                Millis(150), Millis(2));
             key_up(XK_space);
         }
         ASSERT_TRUE(turned) << "the held Space did not turn page " << page << " within 10 s";
     }
 
-    // The debug view: the object map of level 1 under the debug line.
-    ASSERT_TRUE(wait_until(
-        [&](const Image& shot) {
-            return find_debug_line(shot).found && shows_object_map(shot, collision_);
-        },
-        Millis(15000)))
-        << "the debug view did not show after the last page; " << trouble("the first frames");
-    const Image map_view = last_screenshot();
-    // The game sets the pointer in the middle of the window: move it off the pause items.
-    ASSERT_TRUE(point_and_wait(rest_x, rest_y, MenuLook::other));
+    // The first frame: the debug view, the object map of level 1 under the debug line.
+    ASSERT_TRUE(wait_held(Millis(15000)))
+        << "the game did not begin after the last page; " << trouble("the set-up");
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    const Image map_view = screenshot();
+    std::string why;
+    EXPECT_TRUE(find_debug_line(map_view).found && shows_object_map(map_view, collision_, &why))
+        << "the first frame is not the debug view: " << why;
     const DebugReadout first_line = read_debug_line(map_view);
     EXPECT_TRUE(first_line.found) << first_line;
     EXPECT_GT(first_line.trees, 0) << "level 1 has trees: " << first_line;
+    // The game sets the pointer in the middle of the window: move it off the pause items.
+    ASSERT_TRUE(park_pointer(rest_x, rest_y));
 
-    // Keypad 5: the game picture with its sprites, and the health bar along the bottom. The
-    // ranger walks up meanwhile, away from the monsters that come for him. (Each key sent
-    // gives the window the focus again, which lets go of the keys the game saw held: Up goes
-    // down after the tap.)
-    ASSERT_TRUE(tap_key(XK_KP_Begin));
-    ASSERT_TRUE(key_down(XK_Up));
+    // Keypad 5, taken in while a frame is held: the next frame is the game picture with its
+    // sprites, and the health bar along the bottom.
+    ASSERT_TRUE(press_key(XK_KP_Begin));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    ASSERT_TRUE(release_key(XK_KP_Begin));
+    ASSERT_TRUE(run_frames(1)) << gate_report();
     const auto health_bar_shows = [](const Image& shot, const DebugReadout& line) {
         const int right = std::min(710, 7 * line.health + 10);
         long red = 0, all = 0;
@@ -178,26 +183,16 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
             }
         return all > 0 && red >= all * 98 / 100;
     };
-    DebugReadout game_line;
-    const bool game_picture = wait_until(
-        [&](const Image& shot) {
-            game_line = read_debug_line(shot);
-            return game_line.found && game_line.health > 0 && health_bar_shows(shot, game_line) &&
-                   !shows_object_map(shot, collision_);
-        },
-        Millis(10000));
-    const bool walked_away = game_picture && wait_for_line(
-        [](const DebugReadout& line) { return line.player_y <= start_y - 60; }, Millis(10000),
-        &game_line);
-    key_up(XK_Up);
-    ASSERT_TRUE(game_picture) << "keypad 5 did not show the game picture with its health bar; "
-                              << trouble("the game picture");
-    ASSERT_TRUE(walked_away) << "the held Up did not walk the ranger 60 px up; "
-                             << trouble("the walk away");
-    EXPECT_FALSE(shows_object_map(last_screenshot(), collision_));
+    const Image game_view = screenshot();
+    const DebugReadout game_line = read_debug_line(game_view);
+    ASSERT_TRUE(game_line.found && game_line.health > 0 && health_bar_shows(game_view, game_line))
+        << "keypad 5 did not show the game picture with its health bar; "
+        << trouble("the game picture");
+    EXPECT_FALSE(shows_object_map(game_view, collision_));
 
-    // Escape: the pause screen over the frame, darkened. The window may show the picture a
-    // moment before the darkened frame around it: wait for both, then look at them whole.
+    // Escape, taken in while a frame is held: the pause screen over that frame, darkened. The
+    // window may show the picture a moment before the darkened frame around it: wait for both,
+    // then look at them whole.
     const auto behind_pause = [&](const Image& shot) {
         // Where pause.bmp leaves the frame showing, every colour is at most half bright, and
         // the health bar shows in dark red.
@@ -205,9 +200,11 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
                                  Rect{50, 580, 11, 10},
                                  [](Rgb c) { return c.r <= 128 && c.g <= 128 && c.b <= 128; });
     };
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause_); }, Millis(10000)))
+    ASSERT_TRUE(press_key(XK_Escape));
+    const std::int64_t paused_after = held_frame() + 1;
+    ASSERT_TRUE(run_into_screen([&](const Image& shot) { return shows(shot, pause_); }))
         << "Escape did not open the pause screen; " << trouble("the pause");
+    ASSERT_TRUE(key_up(XK_Escape));
     wait_until(
         [&](const Image& shot) {
             const BehindPause behind = behind_pause(shot);
@@ -232,25 +229,31 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
             save_for_diagnosis(paused, "paused");
     }
 
-    // Enter: the game goes on, and its frames move again.
+    // Enter: the game goes on with the frame after the pause, and its frames move again: the
+    // pointer moved meanwhile shows on the debug line of the next.
     ASSERT_TRUE(tap_key(XK_Return));
-    ASSERT_TRUE(wait_until(
-        [&](const Image& shot) { return !shows(shot, pause_) && find_debug_line(shot).found; },
-        Millis(10000)))
+    ASSERT_TRUE(wait_held(Millis(10000)))
         << "Enter did not resume the game; " << trouble("the resume");
-    ASSERT_TRUE(key_down(XK_Up));
-    DebugReadout walking;
-    const bool moving = wait_for_line(
-        [&](const DebugReadout& line) { return line.player_y < game_line.player_y; },
-        Millis(10000), &walking);
-    // A moment further on the camera has caught up with him: the picture for the README.
-    std::this_thread::sleep_for(Millis(400));
-    const Image walk_view = screenshot();
-    key_up(XK_Up);
-    ASSERT_TRUE(moving) << "the frames stand still after the resume: the ranger stays at y "
-                        << walking.player_y << "; " << trouble("the resume");
-    if (!shows(walk_view, lose_) && health_bar_shows(walk_view, read_debug_line(walk_view)))
-        save_for_readme(walk_view, "game.png");
+    EXPECT_EQ(held_frame(), paused_after + 1);
+    ASSERT_TRUE(park_pointer(rest_x - 40, rest_y));
+    ASSERT_TRUE(run_frames(2)) << gate_report();
+    const Image resumed = screenshot();
+    const DebugReadout resumed_line = read_debug_line(resumed);
+    EXPECT_FALSE(shows(resumed, pause_)) << "the pause picture stays after the resume";
+    EXPECT_TRUE(resumed_line.found && resumed_line.mouse_x == rest_x - 40)
+        << "the frames stand still after the resume: the debug line reads " << resumed_line << "; "
+        << trouble("the resume");
+    EXPECT_LT(held_frame(), 59) << "the stages ran more frames than the thornlings need";
+
+    // The README's picture of the game: once the camera has come to rest over the ranger, a
+    // hundred frames on. Only then can the thornlings catch him: if they have, pick other
+    // draws with GROVEFIRE_E2E_SEED.
+    if (readme_pictures()) {
+        ASSERT_TRUE(run_frames(100)) << trouble("the README's picture");
+        const Image walk_view = screenshot();
+        if (!shows(walk_view, lose_) && health_bar_shows(walk_view, read_debug_line(walk_view)))
+            save_for_readme(walk_view, "game.png");
+    }
 
     // Escape again, and the pause screen's quit item ends the game.
     quit_from_pause([&] { return trouble("the second pause"); });

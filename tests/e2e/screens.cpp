@@ -179,25 +179,34 @@ std::ostream& operator<<(std::ostream& out, const DebugReadout& line)
     return out << "\"" << line.text << "\"";
 }
 
-DebugReadout read_debug_line(const Image& shot)
+DebugReadout parse_debug_line(const std::string& text)
 {
     DebugReadout line;
+    line.text = text;
+    const int read =
+        std::sscanf(text.c_str(),
+                    "mouse : %d %d || player : %d %d || vitesse : %d || vie : %d || "
+                    "sante : %d || arbres : %d || monstres : %d || frame : %ld",
+                    &line.mouse_x, &line.mouse_y, &line.player_x, &line.player_y, &line.speed,
+                    &line.lives, &line.health, &line.trees, &line.monsters, &line.frame);
+    line.found = read >= 8;
+    line.whole = read == 10;
+    return line;
+}
+
+DebugReadout read_debug_line(const Image& shot)
+{
     const DebugLine at = find_debug_line(shot);
     if (!at.found)
-        return line;
+        return {};
+    std::string text;
     for (int x = at.x; x + 8 <= shot.width(); x += 8) {
         const char c = read_glyph(shot, x, at.y);
         if (c == 0)
             break;
-        line.text += c;
+        text += c;
     }
-    const int read = std::sscanf(line.text.c_str(),
-                                 "mouse : %d %d || player : %d %d || vitesse : %d || vie : %d || "
-                                 "sante : %d || arbres : %d",
-                                 &line.mouse_x, &line.mouse_y, &line.player_x, &line.player_y,
-                                 &line.speed, &line.lives, &line.health, &line.trees);
-    line.found = read == 8;
-    return line;
+    return parse_debug_line(text);
 }
 
 bool changed(const Image& before, const Image& now)
@@ -466,6 +475,24 @@ bool ScreenTest::point_and_wait(int x, int y, MenuLook look, Millis timeout)
     return wait_until([&](const Image& shot) { return look_of(shot) == look; }, timeout);
 }
 
+bool ScreenTest::park_pointer(int x, int y)
+{
+    if (!point_at(x, y))
+        return false;
+    pointer_x_ = x;
+    pointer_y_ = y;
+    return true;
+}
+
+bool ScreenTest::place_pointer(int x, int y)
+{
+    if (!move_pointer(x, y))
+        return false;
+    pointer_x_ = x;
+    pointer_y_ = y;
+    return true;
+}
+
 void ScreenTest::quit_from_pause(const std::function<std::string()>& trouble)
 {
     const Image pause = picture("pause/pause.bmp");
@@ -476,13 +503,13 @@ void ScreenTest::quit_from_pause(const std::function<std::string()>& trouble)
         compare.ignore = {around(pointer_x_, pointer_y_)};
         return shows_picture(shot, wanted, 0, 0, compare);
     };
-    ASSERT_TRUE(tap_key(XK_Escape));
-    ASSERT_TRUE(wait_until([&](const Image& shot) { return shows(shot, pause); }, Millis(3000)))
-        << "Escape did not open the pause screen" << (trouble ? "; " + trouble() : "");
+    ASSERT_TRUE(press_key(XK_Escape)) << gate_report();
+    ASSERT_TRUE(run_into_screen([&](const Image& shot) { return shows(shot, pause); }))
+        << "Escape did not open the pause screen; " << gate_report()
+        << (trouble ? "; " + trouble() : "");
+    ASSERT_TRUE(key_up(XK_Escape));
     ASSERT_TRUE(pause_quit_item.contains(390, 380));
-    ASSERT_TRUE(move_pointer(390, 380));
-    pointer_x_ = 390;
-    pointer_y_ = 380;
+    ASSERT_TRUE(place_pointer(390, 380));
     EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, highlight); }, Millis(2000)))
         << "the quit item is not highlighted under the pointer";
     ASSERT_TRUE(tap_button(1));
@@ -504,7 +531,6 @@ void ScreenTest::write_level(const Image& collision, const Image& background)
 {
     write_picture("game/level/1/collision.bmp", collision);
     write_picture("game/level/1/background.bmp", background);
-    collision_ = Image();
 }
 
 void ScreenTest::write_open_level(const std::vector<Rect>& walls)
@@ -520,42 +546,42 @@ void ScreenTest::write_open_level(const std::vector<Rect>& walls)
 void ScreenTest::play_until_camera_rests()
 {
     ASSERT_NO_FATAL_FAILURE(play_to_debug_view());
-    ASSERT_TRUE(move_pointer(400, 500)); // off the debug line
-    pointer_x_ = 400;
-    pointer_y_ = 500;
-    const bool rests = wait_until(
+    ASSERT_TRUE(park_pointer(400, 500)); // off the debug line
+    const bool rests = run_until(
         [](const Image& shot) {
             const auto disc = find_player_disc(shot);
             return disc && std::abs(disc->x - 560) < 1 && std::abs(disc->y - 360) < 1;
         },
-        Millis(8000));
-    ASSERT_TRUE(rests) << "the camera did not come to rest on the standing player; line "
-                       << read_debug_line(last_screenshot());
+        200, 10);
+    ASSERT_TRUE(rests) << "the camera did not come to rest on the standing player within 200 "
+                          "frames; line "
+                       << read_debug_line(last_screenshot()) << "; " << gate_report();
     const DebugReadout line = read_debug_line(last_screenshot());
     ASSERT_TRUE(line.found) << line;
     ASSERT_EQ(line.player_x, start_x) << line;
     ASSERT_EQ(line.player_y, start_y) << line;
 }
 
-bool ScreenTest::wait_for_line(const std::function<bool(const DebugReadout&)>& predicate,
-                               Millis timeout, DebugReadout* last)
+bool ScreenTest::run_until_line(const std::function<bool(const DebugReadout&)>& predicate,
+                                int frames, DebugReadout* last)
 {
-    return wait_until(
+    return run_until(
         [&](const Image& shot) {
             const DebugReadout line = read_debug_line(shot);
             if (last && line.found)
                 *last = line;
             return line.found && predicate(line);
         },
-        timeout);
+        frames);
 }
 
 void ScreenTest::play_to_debug_view(Image* first)
 {
+    hold_at(0);
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     ASSERT_TRUE(tap_key(XK_Return));
     const Image shot = wait_for_debug_view();
-    ASSERT_FALSE(shot.empty()) << "no debug line showed; the game "
+    ASSERT_FALSE(shot.empty()) << "no debug line showed; " << gate_report() << "; the game "
                                << (game_running() ? "still runs" : "ended");
     if (first)
         *first = shot;
@@ -567,38 +593,24 @@ Image ScreenTest::wait_for_debug_view(Millis timeout, int max_pages)
     const auto left = [&] {
         return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
     };
-    if (collision_.empty())
-        collision_ = picture("game/level/1/collision.bmp");
-    const auto has_line = [](const Image& shot) { return find_debug_line(shot).found; };
+    const auto held = [&] { return held_frame() >= 0; };
 
     // Leaving the menu: the window is set up again for the game.
-    wait_until(
-        [&](const Image& shot) { return has_line(shot) || look_of(shot) == MenuLook::other; },
-        std::min(left(), Millis(10000)));
-    bool line = false;
-    for (int page = 0; page <= max_pages && left() > Millis(0); ++page) {
-        line = wait_until(has_line, std::min(left(), Millis(300)));
-        if (line || !game_running() || page == max_pages)
-            break;
-        // A briefing page: held Space until the next page replaces it.
-        const Image shown = last_screenshot();
+    wait_until([&](const Image& shot) { return held() || look_of(shot) == MenuLook::other; },
+               std::min(left(), Millis(10000)));
+    for (int page = 0; page < max_pages && !held() && game_running() && left() > Millis(0);
+         ++page) {
+        // A briefing page: held Space until the next page replaces it, or the game begins.
+        const Image shown = screenshot();
         key_down(XK_space);
-        wait_until([&](const Image& shot) { return has_line(shot) || differs(shot, shown); },
+        wait_until([&](const Image& shot) { return held() || differs(shot, shown); },
                    std::min(left(), Millis(2000)));
         key_up(XK_space);
     }
-    if (!line)
-        line = wait_until(has_line, std::min(left(), Millis(2000)));
-    if (!line)
+    if (!wait_held(left()) || !run_frames(1))
         return {};
-    const Image first = last_screenshot();
-    if (shows_object_map(first, collision_))
-        return first;
-    if (wait_until(
-            [&](const Image& shot) { return has_line(shot) && shows_object_map(shot, collision_); },
-            std::min(left(), Millis(1000))))
-        return last_screenshot();
-    return first;
+    const Image first = screenshot();
+    return find_debug_line(first).found ? first : Image();
 }
 
 } // namespace e2e

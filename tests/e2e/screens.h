@@ -54,11 +54,13 @@ struct DebugLine {
 };
 DebugLine find_debug_line(const Image& shot);
 
-// The debug line read back glyph by glyph, and the values it shows (all but the monster count
-// and the frame clock, which lie past the window's right edge).
+// The debug line's values. On the screen the window cuts it off before the monster count and
+// the frame clock; the frame gate's copy of the held frame's line (GameTest::held_line) has
+// them all.
 struct DebugReadout {
-    bool found = false; // the line is there and its visible fields could be read
-    std::string text;   // the characters the window shows
+    bool found = false; // the line is there and its fields up to the tree count could be read
+    bool whole = false; // the monster count and the frame clock could be read too
+    std::string text;   // the characters read
     int mouse_x = 0;
     int mouse_y = 0;
     int player_x = 0;
@@ -67,8 +69,13 @@ struct DebugReadout {
     int lives = 0;
     int health = 0;
     int trees = 0;
+    int monsters = 0;
+    long frame = 0;
 };
 std::ostream& operator<<(std::ostream& out, const DebugReadout& line);
+// The values of a debug line's text.
+DebugReadout parse_debug_line(const std::string& text);
+// The debug line the shot shows, read back glyph by glyph.
 DebugReadout read_debug_line(const Image& shot);
 
 // True when more than one pixel in 200 of a sparse grid changed between two shots: another
@@ -89,8 +96,8 @@ struct BehindPause {
     long bar = 0;
     long bar_dark = 0;
 };
-BehindPause look_behind_pause(const Image& shot, const Image& pause_picture, Rect pointer,
-                              Rect bar, const std::function<bool(Rgb)>& dark);
+BehindPause look_behind_pause(const Image& shot, const Image& pause_picture, Rect pointer, Rect bar,
+                              const std::function<bool(Rgb)>& dark);
 
 // The object map's colour code, as the debug view shows it.
 bool is_tree_colour(Rgb c);    // (0, n mod 255 + 1, n div 255)
@@ -106,7 +113,7 @@ struct Disc {
     int pixels = 0;
     double x = 0; // the centre of the pixels seen, window coordinates
     double y = 0;
-    Rect box;     // their bounding box
+    Rect box; // their bounding box
 };
 std::ostream& operator<<(std::ostream& out, const Disc& disc);
 
@@ -166,14 +173,15 @@ protected:
     // Moves the pointer (window coordinates) and waits until the menu shows the look.
     bool point_and_wait(int x, int y, MenuLook look, Millis timeout = Millis(5000));
 
-    // After play was chosen: waits for the game to leave the menu, turns briefing pages with a
-    // held Space (at most max_pages) until the debug line shows, and returns the first
-    // screenshot that shows it, or one taken within a second after it that also shows the
-    // object map (a capture may catch a frame half drawn). Empty on timeout.
+    // After play was chosen in a game held from its first frame (hold_at(0) before the
+    // start): turns briefing pages with a held Space (at most max_pages) until the game is
+    // held at its first frame, lets that frame go on the screen and returns the screenshot
+    // of it when it shows the debug line. Empty otherwise.
     Image wait_for_debug_view(Millis timeout = Millis(60000), int max_pages = 20);
 
-    // Starts the game, chooses play with Enter and passes the briefing: the first debug view
-    // frame, as wait_for_debug_view gives it. Fatal failure when it does not show.
+    // Starts the game held from its first frame, chooses play with Enter and passes the
+    // briefing: the first frame on the screen, as wait_for_debug_view gives it, with the game
+    // held at the frame after it. Fatal failure when it does not show.
     void play_to_debug_view(Image* first = nullptr);
 
     // Replaces level 1's collision and background pictures in the scratch copy.
@@ -188,25 +196,35 @@ protected:
 
     // Plays until the debug view shows the player standing at his start with the camera at
     // rest: his disc in the window at (560, 360), the camera at (990, 240). The pointer is
-    // parked at (400, 500). Fatal failure when it does not come to that.
+    // parked at (400, 500). The camera comes from the map's corner in about a hundred frames;
+    // fatal failure when it has not come to rest within 200. The game is left held.
     void play_until_camera_rests();
 
-    // Polls the debug line until the predicate holds for what it reads; false on timeout or
-    // when the game ends. The last reading is kept in *last when given.
-    bool wait_for_line(const std::function<bool(const DebugReadout&)>& predicate,
-                       Millis timeout = Millis(5000), DebugReadout* last = nullptr);
+    // The held frame's whole debug line, read from the frame gate.
+    DebugReadout held_readout() const { return parse_debug_line(held_line()); }
 
-    // From the running game: Escape opens the pause screen, the pointer on its quit item brings
+    // Runs the held game a frame at a time until the debug line its window shows satisfies
+    // the predicate; false when it does not within `frames` frames (see run_until). The last
+    // reading is kept in *last when given.
+    bool run_until_line(const std::function<bool(const DebugReadout&)>& predicate, int frames,
+                        DebugReadout* last = nullptr);
+
+    // From the held game: Escape opens the pause screen, the pointer on its quit item brings
     // the item's highlight, and the button ends the game with status 0. `trouble`, when given,
     // tells what went on when the pause screen does not show.
     void quit_from_pause(const std::function<std::string()>& trouble = nullptr);
+
+    // The pointer moved to (x, y) of the window and taken in by the held game; the screen
+    // helpers leave its surroundings out of their comparisons from then on.
+    bool park_pointer(int x, int y);
+    // The same on a screen of the game's own (the pause screen), where no frame is held.
+    bool place_pointer(int x, int y);
 
     int pointer_x() const { return pointer_x_; }
     int pointer_y() const { return pointer_y_; }
 
 private:
     std::unique_ptr<TitleMenu> title_menu_;
-    Image collision_;
     Image open_collision_;
     int pointer_x_ = 512; // Xvfb starts the pointer in the middle of its screen
     int pointer_y_ = 384;
