@@ -138,19 +138,20 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
         const Image shown = last_screenshot();
         if (page == readme_page)
             save_for_readme(shown, "briefing.png");
-        // A page answers only once it has rested (300 ms, longer on a loaded machine); then
-        // a short hold turns it, shorter than the next page's rest.
-        std::this_thread::sleep_for(Millis(350));
+        // A page answers only once it has rested (300 ms, longer on a loaded machine). A tap
+        // of 100 ms turns it once the rest is over, and ends long before the next page's rest
+        // does; a tap that fell within the rest turns nothing, and only when no new page has
+        // shown for two seconds is it tried again, so that a slow look never taps twice.
+        std::this_thread::sleep_for(Millis(500));
         bool turned = false;
-        const auto turn_until = Clock::now() + Millis(10000);
+        const auto turn_until = Clock::now() + Millis(20000);
         while (!turned && Clock::now() < turn_until && game_running()) {
-            ASSERT_TRUE(key_down(XK_space));
+            ASSERT_TRUE(tap_key(XK_space, Millis(100)));
             turned = wait_until(
                 [&](const Image& shot) { return held_frame() >= 0 || changed(shown, shot); },
-                Millis(150), Millis(2));
-            key_up(XK_space);
+                Millis(2000), Millis(2));
         }
-        ASSERT_TRUE(turned) << "the held Space did not turn page " << page << " within 10 s";
+        ASSERT_TRUE(turned) << "Space did not turn page " << page << " within 20 s";
     }
 
     // The first frame: the debug view, the object map of level 1 under the debug line.
