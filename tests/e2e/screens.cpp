@@ -260,6 +260,10 @@ bool is_player_colour(Rgb c)
 {
     return c.r == 255 && c.g == 255 && c.b == 255;
 }
+bool is_actor_colour(Rgb c)
+{
+    return is_tree_colour(c) || is_shot_colour(c) || is_monster_colour(c) || is_player_colour(c);
+}
 int actor_number(Rgb c)
 {
     return (c.g != 0 ? c.g : c.r) + 255 * c.b - 1;
@@ -319,7 +323,8 @@ std::optional<Disc> find_player_disc(const Image& shot)
     return std::nullopt;
 }
 
-Placement locate_in_picture(const Image& shot, Rect area, const Image& picture, double min_fraction)
+Placement locate_in_picture(const Image& shot, Rect area, const Image& picture, double min_fraction,
+                            bool (*drawn_over)(Rgb))
 {
     Placement best;
     area.w = std::min(area.w, shot.width() - area.x);
@@ -360,7 +365,16 @@ Placement locate_in_picture(const Image& shot, Rect area, const Image& picture, 
         anchors.swap(spread);
     }
     const std::size_t allowed_anchor_misses = anchors.size() / 10;
-    const long total = long(area.w) * area.h;
+    // The pixels compared: all of the area but those drawn over.
+    std::vector<char> compared(std::size_t(area.w) * area.h, 1);
+    long total = long(compared.size());
+    if (drawn_over)
+        for (int y = 0; y < area.h; ++y)
+            for (int x = 0; x < area.w; ++x)
+                if (drawn_over(shot.rgb(area.x + x, area.y + y))) {
+                    compared[std::size_t(y) * area.w + x] = 0;
+                    --total;
+                }
     const long allowed_misses = long((1.0 - min_fraction) * double(total));
 
     for (int dy = -area.y; dy + area.y + area.h <= picture.height(); ++dy)
@@ -378,7 +392,10 @@ Placement locate_in_picture(const Image& shot, Rect area, const Image& picture, 
             for (int y = area.y; y < area.y + area.h && misses <= allowed_misses; ++y) {
                 const std::uint32_t* seen = shot.row(y);
                 const std::uint32_t* drawn = picture.row(y + dy) + dx;
+                const char* counts_here = compared.data() + std::size_t(y - area.y) * area.w;
                 for (int x = area.x; x < area.x + area.w; ++x) {
+                    if (!counts_here[x - area.x])
+                        continue;
                     const bool same = seen[x] == drawn[x];
                     misses += same ? 0 : 1;
                     if (drawn[x] != ground) {
@@ -403,7 +420,8 @@ Placement locate_in_picture(const Image& shot, Rect area, const Image& picture, 
 bool shows_object_map(const Image& shot, const Image& collision, std::string* why)
 {
     const Rect below_debug_line{0, 16, window_width, window_height - 16};
-    const Placement placement = locate_in_picture(shot, below_debug_line, collision);
+    const Placement placement =
+        locate_in_picture(shot, below_debug_line, collision, 0.9, is_actor_colour);
     if (why)
         *why = placement.found
                    ? "the collision picture shows at offset (" + std::to_string(placement.dx) +

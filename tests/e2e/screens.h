@@ -104,6 +104,7 @@ bool is_tree_colour(Rgb c);    // (0, n mod 255 + 1, n div 255)
 bool is_shot_colour(Rgb c);    // (1, n mod 255 + 1, n div 255)
 bool is_monster_colour(Rgb c); // (n mod 255 + 1, 0, n div 255)
 bool is_player_colour(Rgb c);  // white
+bool is_actor_colour(Rgb c);   // any of the four
 // The slot number a tree, shot or monster colour encodes.
 int actor_number(Rgb c);
 
@@ -129,7 +130,8 @@ std::optional<Disc> find_player_disc(const Image& shot);
 // Where the shot's area shows the picture 1:1: the shot's pixel (x, y) is the picture's pixel
 // (x + dx, y + dy) for at least min_fraction of the area's pixels, and of those where the
 // picture is not its commonest colour (so a plain screen never fits); the rest may be covered
-// by actors or text. found is false when no placement fits.
+// by text. Pixels that drawn_over accepts (the actors' discs of the debug view) are left out.
+// found is false when no placement fits.
 struct Placement {
     bool found = false;
     int dx = 0;
@@ -137,7 +139,7 @@ struct Placement {
     double fraction = 0.0;
 };
 Placement locate_in_picture(const Image& shot, Rect area, const Image& picture,
-                            double min_fraction = 0.9);
+                            double min_fraction = 0.9, bool (*drawn_over)(Rgb) = nullptr);
 
 // Crafted level pictures, at the size of level 1's (1800 x 900).
 constexpr int level_width = 1800;
