@@ -406,6 +406,12 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
     std::string where;
     double closest = 1e9; // of a new tree to a monster gone in the frame before it showed
     int new_trees = 0;
+    const auto new_trees_seen = [&] {
+        std::ostringstream o;
+        o << "of " << new_trees << " new trees seen, the closest stood " << closest
+          << " px from where a monster stood in the frame before";
+        return o.str();
+    };
     constexpr int most_frames = 1000;
     for (int frame = 0; frame < most_frames && !converted; ++frame) {
         // A shot every other frame: a held button fires one every frame, and of two shots
@@ -413,7 +419,8 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         ASSERT_TRUE(frame % 2 == 0 ? press_button() : release_button());
         const DebugReadout line = held;
         ASSERT_GT(line.health, 0) << "the monsters caught him in frame " << line.frame
-                                  << " before a shot turned one of them into a tree";
+                                  << " before a shot turned one of them into a tree: "
+                                  << new_trees_seen();
         ASSERT_TRUE(run_frames(1)) << "the game stopped; " << gate_report();
         held = held_readout();
         const Image shot = screenshot();
@@ -453,9 +460,7 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         trees_before = line.trees;
     }
     release_button();
-    EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: of " << new_trees
-                           << " new trees seen, the closest stood " << closest
-                           << " px from where a monster stood in the frame before";
+    EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: " << new_trees_seen();
     EXPECT_GT(trees_before, first_trees) << "the tree count did not rise: " << held_line();
     if (HasFailure())
         save_for_diagnosis(last_screenshot(), "shooting");
