@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -515,8 +516,27 @@ void GameProcess::kill()
 // GameTest: folders and process
 // ---------------------------------------------------------------------------------------
 
+// A seed given in GROVEFIRE_E2E_SEED: the whole text must be a number the game's srand()
+// takes, so that a slip of the keyboard is said rather than played as some other seed.
+static std::optional<std::uint32_t> parse_seed(const std::string& text)
+{
+    std::uint32_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seed);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return seed;
+}
+
 void GameTest::SetUp()
 {
+    const char* given = std::getenv(seed_variable);
+    if (given != nullptr && *given != '\0') {
+        given_seed_ = parse_seed(given);
+        ASSERT_TRUE(given_seed_) << seed_variable << "=\"" << given
+                                 << "\" is not a seed: give a whole number from 0 to 4294967295";
+    }
+
     char pattern[] = "/tmp/grovefire-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr) << "mkdtemp: " << strerror(errno);
     scratch_ = pattern;
@@ -552,9 +572,7 @@ void GameTest::SetUp()
 
 void GameTest::choose_seed(std::uint32_t seed)
 {
-    const char* given = std::getenv(seed_variable);
-    seed_ =
-        given != nullptr && *given != '\0' ? std::uint32_t(std::strtoul(given, nullptr, 10)) : seed;
+    seed_ = given_seed_.value_or(seed);
 }
 
 void GameTest::TearDown()

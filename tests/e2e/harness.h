@@ -226,7 +226,8 @@ protected:
     // for the test and printed, so that any run can be played again exactly.
     std::uint32_t seed() const { return seed_; }
     // Before start_game: a test whose outcome depends on the draws chooses them. A seed set
-    // in GROVEFIRE_E2E_SEED still wins, so that other draws can be tried.
+    // in GROVEFIRE_E2E_SEED still wins, so that other draws can be tried; one that is not a
+    // whole number from 0 to 4294967295 fails the test before its game starts.
     void choose_seed(std::uint32_t seed);
     // Holds the game at the debug line of `frame` or of the first frame after it; 0 holds it
     // at its first frame. Called before start_game, it holds the game as soon as its frame
@@ -314,6 +315,7 @@ private:
 
     int screen_depth_ = 24;
     std::uint32_t seed_ = 0;
+    std::optional<std::uint32_t> given_seed_; // GROVEFIRE_E2E_SEED, when the run sets it
     FrameGate* gate_ = nullptr;
     XServer server_;
     GameProcess game_;
