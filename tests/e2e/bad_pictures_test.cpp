@@ -189,6 +189,7 @@ protected:
     ExitStatus play_through(Needed until = Needed::on_pause, int frames = thousand_passes)
     {
         hold_at(0);
+        hold_in_rest(1);
         start_game();
         if (HasFatalFailure() || wait_window() == 0)
             return wait_exit();
@@ -209,16 +210,17 @@ protected:
         move_pointer(790, 590);
         // Enter chooses play; the menu is gone once the window shows something else.
         for (int n = 0; n < 5 && game_running(); ++n) {
-            tap_key(XK_Return);
+            screen_tap(XK_Return);
             if (wait_until([&](const Image& shot) { return changed(menu, shot); }, Millis(2000)))
                 break;
         }
-        // Seventeen pages turn at one every 300 ms while Space is held, until the game's
-        // first frame, where it is held.
-        if (!key_down(XK_space))
+        // Seventeen pages turn at one every 300 ms while Space is held, from inside the first
+        // page's rest (the game's window set up) until the game's first frame, where it is held.
+        if (!wait_in_rest(1) || !screen_press(XK_space))
             return wait_exit();
+        hold_in_rest(rest_nowhere);
         const bool began = wait_held(Millis(30000));
-        key_up(XK_space);
+        screen_release(XK_space);
         if (!began)
             return wait_exit();
 
@@ -235,7 +237,7 @@ protected:
             key_up(XK_Left);
             const auto deadline = Clock::now() + Millis(20000);
             while (game_running() && Clock::now() < deadline) {
-                tap_key(XK_Return, Millis(80));
+                screen_tap(XK_Return);
                 std::this_thread::sleep_for(Millis(400));
             }
             return wait_exit(Millis(10000));
@@ -255,12 +257,12 @@ protected:
         const auto ending = Clock::now() + Millis(20000);
         for (int n = 0; game_running() && Clock::now() < ending; ++n) {
             if (n % 3 == 0) {
-                tap_key(XK_Escape, Millis(100));
+                screen_tap(XK_Escape);
             } else if (n % 3 == 1) {
-                move_pointer(pause_quit_item.x + 60, pause_quit_item.y + 15);
-                tap_button(1, Millis(100));
+                screen_point(pause_quit_item.x + 60, pause_quit_item.y + 15);
+                screen_tap_button(1);
             } else {
-                tap_key(XK_Return, Millis(100));
+                screen_tap(XK_Return);
             }
             sleep_while_running(Millis(1000));
         }

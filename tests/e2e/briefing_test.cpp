@@ -1,16 +1,19 @@
 // The briefing that opens level 1: seventeen speech pages, the chief beside the first eight and
 // the sergeant beside the rest, each turned by a held Space, Enter or Down after a short rest.
+//
+// A page runs no frame: it rests, then polls the held keys in a loop of its own. The tests hold
+// the game inside a page's rest (the frame gate's hold on Allegro's rest()) to look at the page
+// and to press or let go of keys there, and confirm through the key table the game reads that
+// each key went down or up before they let the rest run; a page is judged only once its rest
+// has ended and the game has spent processor time polling the keys. A tap then turns exactly
+// one page, however slowly a loaded machine runs the harness, its X server and the game.
 #include <X11/keysym.h>
-
-#include <chrono>
-#include <thread>
 
 #include "screens.h"
 
 namespace e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int pages = 17;
 constexpr int chief_pages = 8;
 constexpr int screen_h = 600;
@@ -117,52 +120,44 @@ private:
 class BriefingTest : public ScreenTest {
 protected:
     // Chooses play on the title menu with the button, so that no key is held when the first
-    // page comes, and waits for page 1.
-    void play_to_first_page(bool wait = true)
+    // page comes, and holds the game inside page 1's rest, the button let go. The game is held
+    // at its first frame too, for the tests that pass the last page.
+    void play_to_first_page()
+    {
+        ASSERT_NO_FATAL_FAILURE(open_briefing());
+        ASSERT_TRUE(screen_press_button(1)) << "the game never saw the button down";
+        ASSERT_NO_FATAL_FAILURE(expect_rest(1));
+        ASSERT_TRUE(screen_release_button(1)) << "the game never saw the button up";
+        ASSERT_EQ(page_of(screenshot()), 1)
+            << "inside its rest, the window shows page " << page_of(last_screenshot());
+    }
+
+    // The game at its title menu with the pointer on play, to be held inside the first
+    // page's rest and at its first frame.
+    void open_briefing()
     {
         briefing_ = std::make_unique<Briefing>(picture_path("game/intro/"));
         ASSERT_TRUE(briefing_->loaded()) << "cannot read the briefing pictures";
+        hold_in_rest(1);
+        hold_at(0);
         ASSERT_NO_FATAL_FAILURE(start_at_menu());
         ASSERT_TRUE(point_and_wait(425, 357, MenuLook::play));
-        ASSERT_TRUE(tap_button(1));
-        ASSERT_TRUE(move_pointer(790, 10)); // clear of the portrait and the speech pictures
-        if (!wait)
-            return;
-        ASSERT_TRUE(wait_for_page(1, Millis(10000)))
-            << "page 1 did not show; the window showed page " << page_of(last_screenshot());
+    }
+
+    // The game is held inside rest `number`, the page before it drawn, having begun no other
+    // rest; then the pointer is parked clear of the portrait and the speech pictures.
+    void expect_rest(int number)
+    {
+        ASSERT_TRUE(wait_in_rest(number))
+            << "the game did not rest on page " << number << "; the window shows page "
+            << page_of(screenshot()) << "; " << gate_report();
+        ASSERT_EQ(rests_begun(), number) << gate_report();
+        if (number == 1) {
+            ASSERT_TRUE(screen_point(790, 10));
+        }
     }
 
     int page_of(const Image& shot) const { return briefing_->page_of(shot); }
-
-    bool wait_for_page(int page, Millis timeout)
-    {
-        return wait_until([&](const Image& shot) { return page_of(shot) == page; }, timeout,
-                          Millis(5));
-    }
-
-    // Holds the key until the window no longer shows `shown`, but never longer than 150 ms:
-    // released well within the next page's rest, even when screenshots come slowly on a busy
-    // machine. False when the page did not turn.
-    bool turn_page(KeySymbol key, Image shown, Millis* took = nullptr)
-    {
-        if (!key_down(key))
-            return false;
-        const auto held = Clock::now();
-        bool turned = wait_for_change(shown, Millis(150));
-        key_up(key);
-        if (!turned)
-            turned = wait_for_change(shown, Millis(3000));
-        if (took)
-            *took = std::chrono::duration_cast<Millis>(Clock::now() - held);
-        return turned;
-    }
-
-    // Polls as fast as it can until the window differs from shown; false on timeout.
-    bool wait_for_change(Image shown, Millis timeout)
-    {
-        return wait_until([&](const Image& shot) { return changed(shown, shot); }, timeout,
-                          Millis(2));
-    }
 
     std::unique_ptr<Briefing> briefing_;
 };
@@ -186,34 +181,40 @@ TEST_P(PageTurnTest, EachOfTheSeventeenPagesShowsItsPortraitAndSpeechUntilTheKey
 
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
-        const Image shown = last_screenshot();
+        // Held inside the page's rest: the page is drawn.
+        const Image shown = screenshot();
+        EXPECT_EQ(page_of(shown), page) << "inside page " << page << "'s rest";
         EXPECT_TRUE(briefing_->shows_speech(shown, page));
         EXPECT_TRUE(briefing_->shows_portrait(shown, briefing_->portrait(page)))
             << (page <= chief_pages ? "the chief" : "the sergeant") << " is not shown";
         EXPECT_FALSE(briefing_->shows_portrait(shown, briefing_->other_portrait(page)))
             << (page <= chief_pages ? "the sergeant" : "the chief") << " is shown";
 
-        // Untouched, the page stays.
-        EXPECT_FALSE(wait_for_change(shown, Millis(400)))
+        // Untouched, the page stays: its rest over, it polls the keys with none held.
+        ASSERT_TRUE(finish_rest(page)) << "page " << page << "'s rest did not end; "
+                                       << gate_report();
+        EXPECT_EQ(rests_begun(), page) << "the page turned with no key held; " << gate_report();
+        EXPECT_EQ(page_of(screenshot()), page)
             << "the page changed to " << page_of(last_screenshot()) << " with no key held";
         if (HasFailure()) {
             save_for_diagnosis(shown, "page" + std::to_string(page));
             return;
         }
 
-        Millis took{0};
-        ASSERT_TRUE(turn_page(key, shown, &took)) << "the held key did not turn the page";
-        // The page had rested long before the key went down: it turns at once.
-        EXPECT_LT(took, Millis(1000));
-        if (page < pages)
-            ASSERT_TRUE(wait_for_page(page + 1, Millis(3000)))
-                << "the key did not bring page " << page + 1 << "; the window shows page "
-                << page_of(last_screenshot());
-        else
-            ASSERT_TRUE(wait_until([](const Image& shot) { return find_debug_line(shot).found; },
-                                   Millis(5000)))
-                << "the last page did not give way to the game";
+        // The key turns it: the next page comes and rests, held there while the key is let go.
+        ASSERT_TRUE(screen_press(key)) << "the game's key table never showed the key down";
+        if (page < pages) {
+            ASSERT_NO_FATAL_FAILURE(expect_rest(page + 1))
+                << "the key did not bring page " << page + 1;
+        } else {
+            ASSERT_TRUE(wait_held()) << "the last page did not give way to the game; "
+                                     << gate_report();
+            EXPECT_EQ(rests_begun(), pages) << gate_report();
+        }
+        ASSERT_TRUE(screen_release(key)) << "the game's key table never showed the key up";
     }
+    ASSERT_TRUE(run_frames(1)) << gate_report();
+    EXPECT_TRUE(find_debug_line(screenshot()).found) << "the first frame shows no debug line";
     EXPECT_TRUE(game_running());
 }
 
@@ -225,50 +226,33 @@ INSTANTIATE_TEST_SUITE_P(PageKeys, PageTurnTest,
                              return info.param.name;
                          });
 
-// Held from before the first page, a key turns a page at the end of each page's rest: no page
-// passes in less than 300 ms, and all seventeen pass in a little over five seconds.
+// Held from the first page's rest on, a key turns each page at the end of its rest: every page
+// shows inside its own rest, each of the seventeen rests asks 300 ms and lasts that long in the
+// game, and the game begins after the seventeenth.
 TEST_F(BriefingTest, EveryPageRestsThreeHundredMillisecondsBeforeAHeldKeyTurnsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(play_to_first_page(false));
-    ASSERT_TRUE(key_down(XK_space));
-    // Every change of the window, caught as fast as possible and told apart afterwards.
-    std::vector<std::pair<Clock::time_point, Image>> changes{{Clock::now(), screenshot()}};
-    const auto give_up = Clock::now() + Millis(20000);
-    while (Clock::now() < give_up && game_running()) {
-        Image shot = screenshot();
-        if (shot.empty() || !changed(changes.back().second, shot)) {
-            std::this_thread::sleep_for(Millis(2));
-            continue;
-        }
-        changes.emplace_back(Clock::now(), std::move(shot));
-        if (find_debug_line(changes.back().second).found)
-            break;
+    ASSERT_NO_FATAL_FAILURE(play_to_first_page());
+    // Pressed inside the first page's rest, once the game's window is set up (a new window
+    // starts with no key held).
+    ASSERT_TRUE(screen_press(XK_space)) << "the game's key table never showed Space down";
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ASSERT_NO_FATAL_FAILURE(expect_rest(page));
+        EXPECT_EQ(page_of(screenshot()), page)
+            << "inside rest " << page << " the window shows page " << page_of(last_screenshot());
+        EXPECT_TRUE(game_input().key[std::size_t(allegro_key(XK_space))])
+            << "Space is no longer held";
+        hold_in_rest(page + 1);
     }
-    key_up(XK_space);
-
-    std::vector<std::optional<Clock::time_point>> first_seen(pages + 2);
-    for (const auto& [when, shot] : changes) {
-        const int page = find_debug_line(shot).found ? pages + 1 : page_of(shot);
-        if (page > 0 && !first_seen[page])
-            first_seen[page] = when;
+    ASSERT_TRUE(wait_held()) << "the game did not begin after the last page; " << gate_report();
+    ASSERT_TRUE(screen_release(XK_space));
+    EXPECT_EQ(rests_begun(), pages) << gate_report();
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_EQ(rest_asked(page), 300) << "page " << page << " asked a rest of "
+                                         << rest_asked(page) << " ms, not 300";
+        EXPECT_GE(rest_lasted_us(page), 300000)
+            << "page " << page << "'s rest lasted " << rest_lasted_us(page) << " us, under 300 ms";
     }
-    for (int page = 1; page <= pages + 1; ++page)
-        ASSERT_TRUE(first_seen[page].has_value())
-            << (page <= pages ? "page " + std::to_string(page) + " was never seen"
-                              : std::string("the game never started"));
-    for (int page = 2; page <= pages + 1; ++page) {
-        const auto gap =
-            std::chrono::duration_cast<Millis>(*first_seen[page] - *first_seen[page - 1]);
-        // A screenshot comes some milliseconds after the page it shows was drawn, up to a
-        // good part of a rest on a busy machine: the whole run below tells the rests sharply.
-        EXPECT_GE(gap, Millis(100)) << "page " << page - 1 << " passed in " << gap.count()
-                                    << " ms";
-        EXPECT_LT(gap, Millis(1500)) << "page " << page - 1 << " took " << gap.count() << " ms";
-    }
-    const auto total = std::chrono::duration_cast<Millis>(*first_seen[pages + 1] -
-                                                          *first_seen[1]);
-    EXPECT_GE(total, Millis(pages * 300 - 100)) << "seventeen rests took " << total.count()
-                                                 << " ms";
 }
 
 enum class Action { hold_key, hold_button, tap_key_during_rest };
@@ -287,37 +271,42 @@ std::ostream& operator<<(std::ostream& out, const IgnoredCase& c)
 
 class IgnoredInputTest : public BriefingTest, public ::testing::WithParamInterface<IgnoredCase> {};
 
+// Pressed inside page 1's rest, a key other than the three, or a button, is held while the page
+// polls after its rest; Space pressed and let go inside the rest is up when the polling begins.
+// Either way the page stays.
 TEST_P(IgnoredInputTest, LeavesThePageOnTheScreen)
 {
     const IgnoredCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitized harness sees a new page too late to tap within its 300 ms rest for sure:
-    // there a tap may rightly turn the page.
-    if (c.action == Action::tap_key_during_rest)
-        GTEST_SKIP() << "needs a harness quick enough to tap within the page's rest";
-#endif
     ASSERT_NO_FATAL_FAILURE(play_to_first_page());
     switch (c.action) {
     case Action::hold_key:
-        ASSERT_TRUE(tap_key(c.key, Millis(700)));
+        ASSERT_TRUE(screen_press(c.key)) << "the game's key table never showed the key down";
         break;
     case Action::hold_button:
-        ASSERT_TRUE(tap_button(c.button, Millis(700)));
+        ASSERT_TRUE(screen_press_button(c.button)) << "the game never saw the button down";
         break;
     case Action::tap_key_during_rest:
-        // Down and up again while page 1 still rests: the wait after the rest never sees it.
-        ASSERT_TRUE(tap_key(c.key, Millis(40)));
+        ASSERT_TRUE(screen_press(c.key)) << "the game's key table never showed the key down";
+        ASSERT_TRUE(screen_release(c.key)) << "the game's key table never showed the key up";
         break;
     }
-    EXPECT_FALSE(
-        wait_until([&](const Image& shot) { return page_of(shot) != 1; }, Millis(800)))
-        << "the window showed page " << page_of(last_screenshot());
+    ASSERT_EQ(held_rest(), 1) << "the game left page 1's rest early; " << gate_report();
+    ASSERT_TRUE(finish_rest(1)) << "page 1's rest did not end; " << gate_report();
+    EXPECT_EQ(rests_begun(), 1) << "the page turned; " << gate_report();
+    EXPECT_EQ(page_of(screenshot()), 1) << "the window shows page " << page_of(last_screenshot());
     ASSERT_TRUE(game_running());
+    if (c.action == Action::hold_key) {
+        ASSERT_TRUE(screen_release(c.key));
+    }
+    if (c.action == Action::hold_button) {
+        ASSERT_TRUE(screen_release_button(c.button));
+    }
 
     // The briefing still answers its own keys.
-    EXPECT_TRUE(turn_page(XK_space, last_screenshot()) && wait_for_page(2, Millis(3000)))
-        << "Space no longer turns the page; the window shows page "
-        << page_of(last_screenshot());
+    ASSERT_TRUE(screen_press(XK_space));
+    ASSERT_NO_FATAL_FAILURE(expect_rest(2)) << "Space no longer turns the page";
+    ASSERT_TRUE(screen_release(XK_space));
+    EXPECT_EQ(page_of(screenshot()), 2) << "the window shows page " << page_of(last_screenshot());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "screens.h"
 
@@ -220,19 +219,24 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     if (HasFailure())
         save_for_diagnosis(paused, "paused");
 
-    // Escape means nothing on the pause screen: no frame runs.
-    ASSERT_TRUE(tap_key(XK_Escape, Millis(300)));
-    std::this_thread::sleep_for(Millis(500));
+    // Escape means nothing on the pause screen: held while the screen polls it, then let go, it
+    // leaves the screen open, and no frame runs.
+    const std::int64_t printed = last_printed();
+    ASSERT_TRUE(screen_press(XK_Escape)) << "the game's key table never showed Escape down";
+    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the pause screen had no time to poll Escape";
+    ASSERT_TRUE(screen_release(XK_Escape)) << "the game's key table never showed Escape up";
+    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the game ended after Escape";
     ASSERT_TRUE(game_running());
     EXPECT_TRUE(shows(screenshot(), pause_)) << "the pause screen closed on Escape";
     EXPECT_LT(held_frame(), 0) << "a frame ran on Escape: " << gate_report();
+    EXPECT_EQ(last_printed(), printed) << "a frame ran on Escape: " << gate_report();
 
     if (GetParam().resume == Resume::enter_key) {
-        ASSERT_TRUE(tap_key(XK_Return));
+        ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
     } else {
         ASSERT_TRUE(place_pointer(390, 303));
         ASSERT_TRUE(resume_item.contains(390, 303));
-        ASSERT_TRUE(tap_button(1));
+        ASSERT_TRUE(screen_tap_button(1)) << "the game never saw the button";
     }
     // The game goes on from the frame after the pause: the debug view again, the player where
     // he stood.

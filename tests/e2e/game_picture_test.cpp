@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "screens.h"
 
@@ -364,10 +363,12 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
     EXPECT_EQ(line.health, held.health) << line;
     EXPECT_GE(line.health, -2) << "contact costs a net 2 or 3 health a frame: " << line;
 
-    std::this_thread::sleep_for(Millis(500));
+    const std::int64_t printed = last_printed();
+    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the lose picture had no time to poll the keys";
     ASSERT_TRUE(game_running()) << "the lose picture must wait for Enter";
     EXPECT_LT(held_frame(), 0) << "the frame loop went on under the lose picture";
-    ASSERT_TRUE(tap_key(XK_Return, Millis(100)));
+    EXPECT_EQ(last_printed(), printed) << "the frame loop went on under the lose picture";
+    ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
     const ExitStatus status = wait_exit(Millis(5000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
     if (HasFailure())

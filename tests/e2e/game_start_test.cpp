@@ -24,17 +24,17 @@ protected:
     void choose_play(Choice choice)
     {
         if (choice == Choice::enter_key) {
-            ASSERT_TRUE(tap_key(XK_Return));
+            ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
         } else {
             ASSERT_TRUE(point_and_wait(425, 357, MenuLook::play));
-            ASSERT_TRUE(tap_button(1));
+            ASSERT_TRUE(screen_tap_button(1)) << "the game never saw the button";
         }
     }
 };
 
 TEST_P(GameStartTest, TheFirstFrameShowsTheObjectMapWithTheDebugLine)
 {
-    hold_at(0);
+    hold_for_play();
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     ASSERT_NO_FATAL_FAILURE(choose_play(GetParam().choice));
 
@@ -81,7 +81,7 @@ TEST_P(MissingGamePictureTest, ReportsTheFirstMissingFileAndExitsWithOne)
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     EXPECT_EQ(game_output().find("cant find"), std::string::npos)
         << "reported before play was chosen: " << game_output();
-    ASSERT_TRUE(tap_key(XK_Return));
+    ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
 
     const ExitStatus status = wait_exit(Millis(15000));
     EXPECT_TRUE(status.exited && status.code == 1) << status.describe();

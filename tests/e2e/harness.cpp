@@ -565,6 +565,8 @@ void GameTest::SetUp()
     gate_->printed.store(-1);
     gate_->held.store(-1);
     gate_->hold.store(hold_nowhere);
+    gate_->main_cpu_ns.store(-1);
+    gate_->rest_hold.store(rest_nowhere);
 
     seed_ = std::random_device()();
     choose_seed(seed_);
@@ -825,6 +827,12 @@ std::string GameTest::gate_report() const
     if (gate_->loads.load() > 0)
         out << "; the last picture it loaded was "
             << std::string(gate_->loaded, strnlen(gate_->loaded, gate_line_size));
+    if (gate_->rests_begun.load() > 0) {
+        out << "; it began " << gate_->rests_begun.load() << " rests and ended "
+            << gate_->rests_ended.load();
+        if (gate_->rest_held.load() > 0)
+            out << ", and is held inside rest " << gate_->rest_held.load();
+    }
     return out.str();
 }
 
@@ -851,6 +859,206 @@ bool GameTest::wait_input(const std::function<bool(const GameInput&)>& taken, Mi
             return false;
         sleep_for(Millis(1));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: the game's own screens
+// ---------------------------------------------------------------------------------------
+
+std::int32_t GameTest::pictures_loaded() const
+{
+    return gate_->loads.load();
+}
+
+std::int64_t GameTest::last_printed() const
+{
+    return gate_->printed.load();
+}
+
+GameInput GameTest::game_input() const
+{
+    GameInput input;
+    input.mouse_x = gate_->mouse_x.load();
+    input.mouse_y = gate_->mouse_y.load();
+    input.mouse_b = gate_->mouse_b.load();
+    for (int k = 0; k < gate_keys; ++k)
+        input.key[std::size_t(k)] = gate_->key[k].load() != 0;
+    return input;
+}
+
+bool GameTest::wait_taken(const std::function<bool(const GameInput&)>& taken, Millis limit)
+{
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (gate_->main_cpu_ns.load() >= 0 && taken(game_input()))
+            return true;
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+}
+
+std::chrono::nanoseconds GameTest::main_cpu() const
+{
+    return std::chrono::nanoseconds(gate_->main_cpu_ns.load());
+}
+
+bool GameTest::let_screen_poll(Millis spent, Millis limit, std::chrono::nanoseconds since)
+{
+    if (since < std::chrono::nanoseconds(0))
+        since = main_cpu();
+    if (since < std::chrono::nanoseconds(0)) {
+        ADD_FAILURE() << "the game has loaded no picture yet: its main thread is not watched";
+        return false;
+    }
+    const auto deadline = Clock::now() + limit;
+    while (main_cpu() - since < spent) {
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+    return true;
+}
+
+// What an X button sets in Allegro's mouse_b: 1, 2 and 3 are the left, middle and right
+// buttons there, the left, right and middle bits here.
+static int button_bit(int button)
+{
+    return button == 1 ? 1 : button == 3 ? 2 : button == 2 ? 4 : 0;
+}
+
+bool GameTest::screen_press(KeySymbol key, Millis limit)
+{
+    const int code = allegro_key(key);
+    if (code < 0) {
+        ADD_FAILURE() << "the harness does not know the Allegro code of key " << key;
+        return false;
+    }
+    return key_down(key) &&
+           (wait_taken([code](const GameInput& in) { return in.key[std::size_t(code)]; },
+                       limit) ||
+            !game_running());
+}
+
+bool GameTest::screen_release(KeySymbol key, Millis limit)
+{
+    const int code = allegro_key(key);
+    if (code < 0) {
+        ADD_FAILURE() << "the harness does not know the Allegro code of key " << key;
+        return false;
+    }
+    key_up(key);
+    return wait_taken([code](const GameInput& in) { return !in.key[std::size_t(code)]; },
+                      limit) ||
+           !game_running();
+}
+
+bool GameTest::screen_press_button(int button, Millis limit)
+{
+    const int bit = button_bit(button);
+    return button_down(button) &&
+           (wait_taken([bit](const GameInput& in) { return (in.mouse_b & bit) != 0; }, limit) ||
+            !game_running());
+}
+
+bool GameTest::screen_release_button(int button, Millis limit)
+{
+    const int bit = button_bit(button);
+    button_up(button);
+    return wait_taken([bit](const GameInput& in) { return (in.mouse_b & bit) == 0; }, limit) ||
+           !game_running();
+}
+
+bool GameTest::screen_tap(KeySymbol key)
+{
+    if (!screen_press(key)) {
+        key_up(key);
+        return false;
+    }
+    if (game_running())
+        let_screen_poll();
+    return screen_release(key);
+}
+
+bool GameTest::screen_tap_button(int button)
+{
+    if (!screen_press_button(button)) {
+        button_up(button);
+        return false;
+    }
+    if (game_running())
+        let_screen_poll();
+    return screen_release_button(button);
+}
+
+bool GameTest::screen_point(int x, int y)
+{
+    return move_pointer(x, y) &&
+           wait_taken([x, y](const GameInput& in) { return in.mouse_x == x && in.mouse_y == y; });
+}
+
+// ---------------------------------------------------------------------------------------
+// GameTest: the briefing's rests
+// ---------------------------------------------------------------------------------------
+
+void GameTest::hold_in_rest(std::int32_t number)
+{
+    gate_->rest_hold.store(number);
+}
+
+std::int32_t GameTest::held_rest() const
+{
+    return gate_->rest_held.load();
+}
+
+std::int32_t GameTest::rests_begun() const
+{
+    return gate_->rests_begun.load();
+}
+
+std::int32_t GameTest::rests_ended() const
+{
+    return gate_->rests_ended.load();
+}
+
+bool GameTest::wait_in_rest(std::int32_t number, Millis limit)
+{
+    const std::int64_t printed = gate_->printed.load();
+    const auto deadline = Clock::now() + limit;
+    while (gate_->rest_held.load() != number) {
+        // Past it (another rest began, or this one ended unheld), or out of the briefing into
+        // the frame loop: it will not be held there.
+        const bool past = gate_->rests_begun.load() > number ||
+                          gate_->rests_ended.load() >= number ||
+                          gate_->printed.load() != printed;
+        if (!game_.running() || past || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+    return true;
+}
+
+bool GameTest::finish_rest(std::int32_t number, Millis spent, Millis limit)
+{
+    gate_->rest_hold.store(number + 1);
+    const auto deadline = Clock::now() + limit;
+    while (gate_->rests_ended.load() < number) {
+        if (!game_.running() || Clock::now() > deadline)
+            return false;
+        sleep_for(Millis(1));
+    }
+    return let_screen_poll(spent, std::chrono::duration_cast<Millis>(deadline - Clock::now()),
+                           std::chrono::nanoseconds(gate_->rest_end_cpu_ns.load()));
+}
+
+int GameTest::rest_asked(std::int32_t number) const
+{
+    return number >= 1 && number <= gate_rests ? gate_->rest_asked_ms[number - 1].load() : -1;
+}
+
+std::int64_t GameTest::rest_lasted_us(std::int32_t number) const
+{
+    return number >= 1 && number <= gate_rests ? gate_->rest_lasted_us[number - 1].load() : -1;
 }
 
 int allegro_key(KeySymbol key)
@@ -885,6 +1093,8 @@ int allegro_key(KeySymbol key)
         return KEY_PLUS_PAD;
     case XK_KP_Subtract:
         return KEY_MINUS_PAD;
+    case XK_a:
+        return KEY_A;
     default:
         return -1;
     }

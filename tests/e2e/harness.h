@@ -15,11 +15,11 @@
 
 #include <sys/types.h>
 
+#include "frame_gate.h"
+
 struct _XDisplay;
 
 namespace e2e {
-
-struct FrameGate; // frame_gate.h
 
 using Millis = std::chrono::milliseconds;
 using WindowId = unsigned long;  // an X window id; 0 is "no window"
@@ -173,8 +173,8 @@ struct GameInput {
     std::array<bool, 128> key{}; // indexed by Allegro's KEY_ codes
 };
 
-// Allegro's KEY_ code of the keys the tests press (arrows, Z Q S D, Escape, Enter, Space, the
-// keypad's 5, + and -); -1 for any other.
+// Allegro's KEY_ code of the keys the tests press (arrows, Z Q S D, A, Escape, Enter, Space,
+// the keypad's 5, + and -); -1 for any other.
 int allegro_key(KeySymbol key);
 
 // Reads a whole text file; empty when it does not exist.
@@ -274,6 +274,73 @@ protected:
     bool release_button();
     // The pointer moved to (x, y) of the window, and taken in by the held game.
     bool point_at(int x, int y);
+
+    // --- the game's own screens ---------------------------------------------------------
+    // The title menu, a briefing page, the pause screen and the end pictures run no frame:
+    // each polls the held keys and the pointer in a loop of its own. The frame gate keeps the
+    // input state those loops read, and the processor time of the game's main thread, current
+    // at all times, so that a test knows what the screen has taken in and that it has polled
+    // it for a while, however slowly the machine lets the game run.
+    // The processor time a screen is given to poll an input before a test judges what it did
+    // with it: a great many passes of its loop, on any machine.
+    static constexpr Millis screen_poll{20};
+    // The processor time a screen is given before a test judges that it stayed as it was: enough
+    // for a wrong reaction to show (a frame run, a picture loaded, the game ended).
+    static constexpr Millis screen_stay{100};
+    // The pictures the game has loaded so far, and the frame of its last debug line (-1 before
+    // any): a screen that stays open loads no picture and runs no frame.
+    std::int32_t pictures_loaded() const;
+    std::int64_t last_printed() const;
+    // The input the game reads now, held or not.
+    GameInput game_input() const;
+    // Waits until the input the game reads satisfies the predicate; false when the game ends
+    // first or the limit runs out.
+    bool wait_taken(const std::function<bool(const GameInput&)>& taken,
+                    Millis limit = Millis(5000));
+    // The processor time the game's main thread has spent so far; negative before the game has
+    // loaded its first picture.
+    std::chrono::nanoseconds main_cpu() const;
+    // Waits until the game's main thread has spent `spent` more processor time than at `since`
+    // (by default: now). False when the game ends first or the limit runs out.
+    bool let_screen_poll(Millis spent = screen_poll, Millis limit = Millis(30000),
+                         std::chrono::nanoseconds since = std::chrono::nanoseconds(-1));
+    // A key or a button pressed or let go on a screen of the game's own, and taken in: the
+    // input the game reads shows it. True too when the game ended before it could be seen (a
+    // key that ends the game); false when neither happens within the limit.
+    bool screen_press(KeySymbol key, Millis limit = Millis(5000));
+    bool screen_release(KeySymbol key, Millis limit = Millis(5000));
+    bool screen_press_button(int button = 1, Millis limit = Millis(5000));
+    bool screen_release_button(int button = 1, Millis limit = Millis(5000));
+    // Pressed and taken in, held while the screen polls for screen_poll of the game's processor
+    // time, then let go and taken in: a tap no screen can miss, however loaded the machine.
+    bool screen_tap(KeySymbol key);
+    bool screen_tap_button(int button = 1);
+    // The pointer moved to (x, y) of the window, and taken in.
+    bool screen_point(int x, int y);
+
+    // --- the briefing's rests -----------------------------------------------------------
+    // Each briefing page rests (Allegro's rest()) before it polls the keys. The gate counts the
+    // rests of the game's main thread from 1 and can hold the game inside one, the page drawn
+    // and on the screen, before the real rest begins.
+    // Holds the game inside rest `number` or any later one; rest_nowhere lets it rest freely.
+    // Called before start_game, it holds the game at its first rest.
+    void hold_in_rest(std::int32_t number);
+    // The rest the game is held in, or 0.
+    std::int32_t held_rest() const;
+    std::int32_t rests_begun() const;
+    std::int32_t rests_ended() const;
+    // Waits until the game is held inside rest `number`. False when it ends, begins another
+    // rest, loads a picture (a screen of its own, or the game's set-up) or prints a debug line
+    // first, or when the limit runs out.
+    bool wait_in_rest(std::int32_t number, Millis limit = Millis(20000));
+    // Lets the game held in rest `number` go on, to be held in the next one, and waits until
+    // the rest has ended and the game's main thread has since spent `spent` processor time
+    // polling the keys. False when the game ends first or the limit runs out.
+    bool finish_rest(std::int32_t number, Millis spent = screen_poll, Millis limit = Millis(30000));
+    // What rest `number` (from 1, up to the gate's count) asked, in milliseconds, and how long
+    // it lasted in the game, in microseconds (-1 before it ended).
+    int rest_asked(std::int32_t number) const;
+    std::int64_t rest_lasted_us(std::int32_t number) const;
 
     // --- the game's window --------------------------------------------------------------
     // The viewable 800x600 top-level window now shown, or 0.

@@ -183,14 +183,17 @@ TEST_F(PlayerTest, WalkingIntoTheGoalZoneShowsTheWinPictureAndEnterEndsTheGame)
     EXPECT_EQ(line.player_x, 1190) << line;
     EXPECT_EQ(line.player_y, start_y) << line;
 
-    // It waits for Enter, whatever else happens.
-    ASSERT_TRUE(tap_key(XK_space, Millis(200)));
-    std::this_thread::sleep_for(Millis(500));
+    // It waits for Enter, whatever else is held while it polls.
+    const std::int64_t printed = last_printed();
+    ASSERT_TRUE(screen_press(XK_space)) << "the game's key table never showed Space down";
+    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the win picture had no time to poll the keys";
+    ASSERT_TRUE(screen_release(XK_space)) << "the game's key table never showed Space up";
     ASSERT_TRUE(game_running()) << "the game ended before Enter";
     EXPECT_TRUE(shows_picture(screenshot(), win, 0, 0, compare));
     EXPECT_LT(held_frame(), 0) << "the frame loop went on under the win picture";
+    EXPECT_EQ(last_printed(), printed) << "the frame loop went on under the win picture";
 
-    ASSERT_TRUE(key_down(XK_Return));
+    ASSERT_TRUE(screen_press(XK_Return)) << "the game's key table never showed Enter down";
     const ExitStatus status = wait_exit(Millis(5000));
     key_up(XK_Return);
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();

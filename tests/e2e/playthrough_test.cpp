@@ -5,17 +5,14 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "screens.h"
 
 namespace e2e {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int pages = 17;
 constexpr int chief_pages = 8;
 constexpr int readme_page = 3;
@@ -123,40 +120,38 @@ protected:
 TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLevelOne)
 {
     // The title menu.
-    hold_at(0);
+    hold_for_play();
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     EXPECT_TRUE(shows(last_screenshot(), title_menu().expected(MenuLook::menu)));
     ASSERT_TRUE(point_and_wait(rest_x, rest_y, MenuLook::menu));
 
-    // The briefing: every page shows its speech and portrait until a held Space turns it.
-    ASSERT_TRUE(tap_key(XK_Return));
+    // The briefing: every page shows its speech and portrait until a held Space turns it. The
+    // game is held inside each page's rest, where the page is looked at; Space is pressed once
+    // the rest is over and let go inside the next page's rest, so that it turns one page.
+    ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE("briefing page " + std::to_string(page));
-        ASSERT_TRUE(wait_until([&](const Image& shot) { return shows_page(shot, page); },
-                               Millis(5000), Millis(5)))
-            << "page " << page << " did not show; " << trouble("the briefing");
-        const Image shown = last_screenshot();
+        ASSERT_TRUE(wait_in_rest(page)) << "page " << page << " did not rest; "
+                                        << trouble("the briefing");
+        ASSERT_EQ(rests_begun(), page) << trouble("the briefing");
+        const Image shown = screenshot();
+        EXPECT_TRUE(shows_page(shown, page)) << "page " << page << " did not show";
         if (page == readme_page)
             save_for_readme(shown, "briefing.png");
-        // A page answers only once it has rested (300 ms, longer on a loaded machine). A tap
-        // of 100 ms turns it once the rest is over, and ends long before the next page's rest
-        // does; a tap that fell within the rest turns nothing, and only when no new page has
-        // shown for two seconds is it tried again, so that a slow look never taps twice.
-        std::this_thread::sleep_for(Millis(500));
-        bool turned = false;
-        const auto turn_until = Clock::now() + Millis(20000);
-        while (!turned && Clock::now() < turn_until && game_running()) {
-            ASSERT_TRUE(tap_key(XK_space, Millis(100)));
-            turned = wait_until(
-                [&](const Image& shot) { return held_frame() >= 0 || changed(shown, shot); },
-                Millis(2000), Millis(2));
+        ASSERT_TRUE(finish_rest(page)) << "page " << page << "'s rest did not end; "
+                                       << trouble("the briefing");
+        ASSERT_TRUE(screen_press(XK_space)) << "the game's key table never showed Space down";
+        if (page < pages) {
+            ASSERT_TRUE(wait_in_rest(page + 1))
+                << "Space did not turn page " << page << "; " << trouble("the briefing");
         }
-        ASSERT_TRUE(turned) << "Space did not turn page " << page << " within 20 s";
+        ASSERT_TRUE(page == pages || screen_release(XK_space))
+            << "the game's key table never showed Space up";
     }
-
     // The first frame: the debug view, the object map of level 1 under the debug line.
     ASSERT_TRUE(wait_held(Millis(15000)))
         << "the game did not begin after the last page; " << trouble("the set-up");
+    ASSERT_TRUE(screen_release(XK_space)) << "the game's key table never showed Space up";
     ASSERT_TRUE(run_frames(1)) << gate_report();
     const Image map_view = screenshot();
     std::string why;
@@ -232,7 +227,7 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
 
     // Enter: the game goes on with the frame after the pause, and its frames move again: the
     // pointer moved meanwhile shows on the debug line of the next.
-    ASSERT_TRUE(tap_key(XK_Return));
+    ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
     ASSERT_TRUE(wait_held(Millis(10000)))
         << "Enter did not resume the game; " << trouble("the resume");
     EXPECT_EQ(held_frame(), paused_after + 1);

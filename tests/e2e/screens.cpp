@@ -458,18 +458,6 @@ Image open_collision()
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-// True when more than a few pixels changed: another page, not the pointer moving.
-bool differs(const Image& a, const Image& b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return true;
-    long changed = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            changed += a.rgb(x, y) != b.rgb(x, y) ? 1 : 0;
-    return changed * 200 > long(a.width()) * a.height();
-}
 } // namespace
 
 const TitleMenu& ScreenTest::title_menu()
@@ -504,7 +492,7 @@ bool ScreenTest::park_pointer(int x, int y)
 
 bool ScreenTest::place_pointer(int x, int y)
 {
-    if (!move_pointer(x, y))
+    if (!screen_point(x, y))
         return false;
     pointer_x_ = x;
     pointer_y_ = y;
@@ -530,7 +518,7 @@ void ScreenTest::quit_from_pause(const std::function<std::string()>& trouble)
     ASSERT_TRUE(place_pointer(390, 380));
     EXPECT_TRUE(wait_until([&](const Image& shot) { return shows(shot, highlight); }, Millis(2000)))
         << "the quit item is not highlighted under the pointer";
-    ASSERT_TRUE(tap_button(1));
+    ASSERT_TRUE(screen_tap_button(1)) << "the game never saw the button";
     const ExitStatus status = wait_exit(Millis(5000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
 }
@@ -593,11 +581,17 @@ bool ScreenTest::run_until_line(const std::function<bool(const DebugReadout&)>& 
         frames);
 }
 
-void ScreenTest::play_to_debug_view(Image* first)
+void ScreenTest::hold_for_play()
 {
     hold_at(0);
+    hold_in_rest(1);
+}
+
+void ScreenTest::play_to_debug_view(Image* first)
+{
+    hold_for_play();
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
-    ASSERT_TRUE(tap_key(XK_Return));
+    ASSERT_TRUE(screen_tap(XK_Return)) << "the game's key table never showed Enter";
     const Image shot = wait_for_debug_view();
     ASSERT_FALSE(shot.empty()) << "no debug line showed; " << gate_report() << "; the game "
                                << (game_running() ? "still runs" : "ended");
@@ -605,27 +599,20 @@ void ScreenTest::play_to_debug_view(Image* first)
         *first = shot;
 }
 
-Image ScreenTest::wait_for_debug_view(Millis timeout, int max_pages)
+Image ScreenTest::wait_for_debug_view(Millis timeout)
 {
     const auto deadline = Clock::now() + timeout;
     const auto left = [&] {
         return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
     };
-    const auto held = [&] { return held_frame() >= 0; };
-
-    // Leaving the menu: the window is set up again for the game.
-    wait_until([&](const Image& shot) { return held() || look_of(shot) == MenuLook::other; },
-               std::min(left(), Millis(10000)));
-    for (int page = 0; page < max_pages && !held() && game_running() && left() > Millis(0);
-         ++page) {
-        // A briefing page: held Space until the next page replaces it, or the game begins.
-        const Image shown = screenshot();
-        key_down(XK_space);
-        wait_until([&](const Image& shot) { return held() || differs(shot, shown); },
-                   std::min(left(), Millis(2000)));
-        key_up(XK_space);
-    }
-    if (!wait_held(left()) || !run_frames(1))
+    // Page 1 is drawn and the game's window set up (a new window starts with no key held):
+    // Space, held from there, turns every page at the end of its rest, and is let go once the
+    // game is held at its first frame.
+    if (!wait_in_rest(1, left()) || !screen_press(XK_space, left()))
+        return {};
+    hold_in_rest(rest_nowhere);
+    const bool began = wait_held(left());
+    if (!screen_release(XK_space) || !began || !run_frames(1))
         return {};
     const Image first = screenshot();
     return find_debug_line(first).found ? first : Image();

@@ -175,13 +175,17 @@ protected:
     // Moves the pointer (window coordinates) and waits until the menu shows the look.
     bool point_and_wait(int x, int y, MenuLook look, Millis timeout = Millis(5000));
 
-    // After play was chosen in a game held from its first frame (hold_at(0) before the
-    // start): turns briefing pages with a held Space (at most max_pages) until the game is
-    // held at its first frame, lets that frame go on the screen and returns the screenshot
-    // of it when it shows the debug line. Empty otherwise.
-    Image wait_for_debug_view(Millis timeout = Millis(60000), int max_pages = 20);
+    // Before start_game: holds the game at its first frame and inside its first rest, the
+    // briefing's first page.
+    void hold_for_play();
 
-    // Starts the game held from its first frame, chooses play with Enter and passes the
+    // After play was chosen in a game held as hold_for_play() holds it: holds Space from inside
+    // the first page's rest until the game is held at its first frame, lets that frame go on
+    // the screen and returns the screenshot of it when it shows the debug line. Empty
+    // otherwise.
+    Image wait_for_debug_view(Millis timeout = Millis(60000));
+
+    // Starts the game held as hold_for_play() holds it, chooses play with Enter and passes the
     // briefing: the first frame on the screen, as wait_for_debug_view gives it, with the game
     // held at the frame after it. Fatal failure when it does not show.
     void play_to_debug_view(Image* first = nullptr);
@@ -219,7 +223,8 @@ protected:
     // The pointer moved to (x, y) of the window and taken in by the held game; the screen
     // helpers leave its surroundings out of their comparisons from then on.
     bool park_pointer(int x, int y);
-    // The same on a screen of the game's own (the pause screen), where no frame is held.
+    // The same on a screen of the game's own (the pause screen), where no frame is held: taken
+    // in by the screen's polling.
     bool place_pointer(int x, int y);
 
     int pointer_x() const { return pointer_x_; }

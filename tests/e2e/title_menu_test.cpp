@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TitleMenuTest, EscapeQuitsWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
-    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(screen_tap(XK_Escape)) << "the game's key table never showed Escape";
     const ExitStatus status = wait_exit(Millis(10000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
     EXPECT_EQ(game_output().find("cant find"), std::string::npos) << game_output();
@@ -87,7 +87,7 @@ TEST_F(TitleMenuTest, QuittingNeedsOnlyTheThreeMenuPictures)
 {
     keep_only_pictures({"menu/menu.bmp", "menu/play.bmp", "menu/quit.bmp"});
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
-    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(screen_tap(XK_Escape)) << "the game's key table never showed Escape";
     const ExitStatus status = wait_exit(Millis(10000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
     EXPECT_EQ(game_output().find("cant find"), std::string::npos) << game_output();
@@ -97,7 +97,7 @@ TEST_F(TitleMenuTest, HeldButtonOnQuitQuits)
 {
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     ASSERT_TRUE(point_and_wait(365, 480, MenuLook::quit));
-    ASSERT_TRUE(tap_button(1));
+    ASSERT_TRUE(screen_tap_button(1)) << "the game never saw the button";
     const ExitStatus status = wait_exit(Millis(10000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
 }
@@ -106,14 +106,19 @@ TEST_F(TitleMenuTest, HeldButtonOffTheItemsChoosesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(start_at_menu());
     ASSERT_TRUE(point_and_wait(600, 200, MenuLook::menu));
-    ASSERT_TRUE(tap_button(1, Millis(300)));
-    // Given time to react, the menu is still there and still answers.
-    EXPECT_FALSE(
-        wait_until([&](const Image& shot) { return look_of(shot) != MenuLook::menu; }, Millis(700)))
-        << "the window showed " << look_of(last_screenshot());
+    const std::int32_t loaded = pictures_loaded();
+    // Held while the menu polls it: the menu stays, loads nothing (the briefing would) and
+    // the game goes on; let go, the menu still answers.
+    ASSERT_TRUE(screen_press_button(1)) << "the game never saw the button down";
+    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the menu had no time to poll the held button";
     ASSERT_TRUE(game_running()) << "the game ended";
+    EXPECT_EQ(look_of(screenshot()), MenuLook::menu)
+        << "the window showed " << look_of(last_screenshot());
+    EXPECT_EQ(pictures_loaded(), loaded) << "the button off the items chose something; "
+                                         << gate_report();
+    ASSERT_TRUE(screen_release_button(1)) << "the game never saw the button up";
     EXPECT_TRUE(point_and_wait(425, 357, MenuLook::play)) << "the menu stopped answering";
-    ASSERT_TRUE(tap_key(XK_Escape));
+    ASSERT_TRUE(screen_tap(XK_Escape)) << "the game's key table never showed Escape";
     const ExitStatus status = wait_exit(Millis(10000));
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
 }
