@@ -223,7 +223,9 @@ TEST_P(PauseTest, EscapePausesOverTheDarkenedGamePictureAndTheGameResumesThenQui
     // leaves the screen open, and no frame runs.
     const std::int64_t printed = last_printed();
     ASSERT_TRUE(screen_press(XK_Escape)) << "the game's key table never showed Escape down";
-    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the pause screen had no time to poll Escape";
+    ASSERT_TRUE(let_screen_poll(screen_stay))
+        << (game_running() ? "the pause screen had no time to poll Escape"
+                           : "the game ended on Escape");
     ASSERT_TRUE(screen_release(XK_Escape)) << "the game's key table never showed Escape up";
     ASSERT_TRUE(let_screen_poll(screen_stay)) << "the game ended after Escape";
     ASSERT_TRUE(game_running());

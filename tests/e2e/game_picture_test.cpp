@@ -364,7 +364,9 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
     EXPECT_GE(line.health, -2) << "contact costs a net 2 or 3 health a frame: " << line;
 
     const std::int64_t printed = last_printed();
-    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the lose picture had no time to poll the keys";
+    ASSERT_TRUE(let_screen_poll(screen_stay))
+        << (game_running() ? "the lose picture had no time to poll the keys"
+                           : "the game ended under the lose picture before Enter");
     ASSERT_TRUE(game_running()) << "the lose picture must wait for Enter";
     EXPECT_LT(held_frame(), 0) << "the frame loop went on under the lose picture";
     EXPECT_EQ(last_printed(), printed) << "the frame loop went on under the lose picture";

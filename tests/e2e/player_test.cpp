@@ -186,7 +186,9 @@ TEST_F(PlayerTest, WalkingIntoTheGoalZoneShowsTheWinPictureAndEnterEndsTheGame)
     // It waits for Enter, whatever else is held while it polls.
     const std::int64_t printed = last_printed();
     ASSERT_TRUE(screen_press(XK_space)) << "the game's key table never showed Space down";
-    ASSERT_TRUE(let_screen_poll(screen_stay)) << "the win picture had no time to poll the keys";
+    ASSERT_TRUE(let_screen_poll(screen_stay))
+        << (game_running() ? "the win picture had no time to poll the keys"
+                           : "the game ended on Space, before Enter");
     ASSERT_TRUE(screen_release(XK_space)) << "the game's key table never showed Space up";
     ASSERT_TRUE(game_running()) << "the game ended before Enter";
     EXPECT_TRUE(shows_picture(screenshot(), win, 0, 0, compare));
