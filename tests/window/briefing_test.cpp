@@ -1,11 +1,16 @@
 // The briefing: seventeen pages on the screen, each turned by a held Space,
 // Enter or Down. It runs on its own thread while the test watches the screen
-// and holds keys; every wait is bounded.
+// and holds keys; every wait is bounded. The program is linked with
+// --wrap=rest, so each rest the briefing takes passes through the test first:
+// the test sees what it asked, can act inside it on the briefing's thread
+// before the real rest, and knows when the real rest returned.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "allegro_fixture.h"
 #include "introduction.h"
 #include "level.h"
+#include "thread_clock.h"
 #include "window_screen.h"
 
 namespace {
@@ -78,7 +84,15 @@ int page_on_screen()
     return 0;
 }
 
-bool wait_until(const std::function<bool()>& condition, milliseconds timeout)
+// How long the test waits for the briefing to do what it must, on any
+// machine; running out fails the test.
+constexpr milliseconds limit(20000);
+// Processor time the briefing's thread spends in its poll loop before the
+// test judges what the keys as they stand did: its poll reads them millions
+// of times over in that time.
+constexpr milliseconds polling(20);
+
+bool wait_until(const std::function<bool()>& condition, milliseconds timeout = limit)
 {
     const auto end = clock_type::now() + timeout;
     while (!condition()) {
@@ -96,16 +110,102 @@ void release_inputs()
     mouse_b = 0;
 }
 
-// Runs a briefing on its own thread. Finishing holds Space until it returns;
-// a briefing that never returns stops the test program instead of hanging it.
+// The briefing's rests as the wrapper around rest() saw them; cleared before
+// each test. Rests are numbered from 1, the rest of page n being rest n.
+struct rest_log {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<unsigned> asked; // the milliseconds each rest begun asked
+    // The resting thread's own processor time as each real rest returned,
+    // one per rest returned, in order.
+    std::vector<std::chrono::nanoseconds> processor_at_return;
+    // The test's step inside rest n, run on the briefing's thread before the
+    // real rest; none when empty.
+    std::function<void(int)> inside;
+};
+rest_log rests;
+
+void clear_rests()
+{
+    std::lock_guard<std::mutex> hold(rests.lock);
+    rests.asked.clear();
+    rests.processor_at_return.clear();
+    rests.inside = nullptr;
+}
+
+void step_inside_rests(std::function<void(int)> step)
+{
+    std::lock_guard<std::mutex> hold(rests.lock);
+    rests.inside = std::move(step);
+}
+
+int rests_begun()
+{
+    std::lock_guard<std::mutex> hold(rests.lock);
+    return int(rests.asked.size());
+}
+
+// Whether rest n begins, or has returned, within the limit.
+bool rest_begins(int n)
+{
+    std::unique_lock<std::mutex> hold(rests.lock);
+    return rests.changed.wait_for(hold, limit, [n] { return int(rests.asked.size()) >= n; });
+}
+bool rest_returns(int n)
+{
+    std::unique_lock<std::mutex> hold(rests.lock);
+    return rests.changed.wait_for(hold, limit,
+                                  [n] { return int(rests.processor_at_return.size()) >= n; });
+}
+
+} // namespace
+
+extern "C" void __real_rest(unsigned int time);
+
+// Every rest() of the game in this program: logs it, runs the test's step
+// inside it, then rests for real.
+extern "C" void __wrap_rest(unsigned int time)
+{
+    std::function<void(int)> step;
+    int n;
+    {
+        std::lock_guard<std::mutex> hold(rests.lock);
+        rests.asked.push_back(time);
+        n = int(rests.asked.size());
+        step = rests.inside;
+    }
+    rests.changed.notify_all();
+    if (step)
+        step(n);
+    __real_rest(time);
+    timespec spent;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    {
+        std::lock_guard<std::mutex> hold(rests.lock);
+        rests.processor_at_return.push_back(std::chrono::seconds(spent.tv_sec) +
+                                            std::chrono::nanoseconds(spent.tv_nsec));
+    }
+    rests.changed.notify_all();
+}
+
+namespace {
+
+// Runs a briefing on its own thread. Finishing drops the test's step and
+// holds Space until it returns; a briefing that never returns stops the test
+// program instead of hanging it.
 class briefing_run {
   public:
     explicit briefing_run(std::function<void()> body = introduction)
         : thread_([this, body] {
+              processor_ = processor_clock_of(pthread_self());
+              clock_known_ = true;
               body();
               done_ = true;
           })
     {
+        // Known before the briefing can end, even one that rests nowhere.
+        while (!clock_known_)
+            std::this_thread::yield();
     }
     ~briefing_run() { finish(); }
     bool done() const { return done_; }
@@ -113,8 +213,12 @@ class briefing_run {
     {
         if (!thread_.joinable())
             return;
-        key[KEY_SPACE] = 1;
-        if (!wait_until([this] { return done(); }, milliseconds(20000))) {
+        step_inside_rests(nullptr);
+        // Held again on every look, over a step that was already running.
+        if (!wait_until([this] {
+                key[KEY_SPACE] = 1;
+                return done();
+            })) {
             fprintf(stderr, "the briefing did not end with Space held\n");
             std::abort();
         }
@@ -122,8 +226,45 @@ class briefing_run {
         release_inputs();
     }
 
+    // Waits until the briefing's thread has spent `polling` of its own
+    // processor time since `from`, or a rest after rest `resting` has begun
+    // (a page turned), or the briefing ended. Only a limit that runs out
+    // first fails: the briefing did not get the processor to poll.
+    ::testing::AssertionResult polls_from(std::chrono::nanoseconds from, int resting)
+    {
+        const spin_end end = spin_past(
+            processor_, from, polling,
+            [this, resting] { return done() || rests_begun() > resting; }, limit);
+        if (end == spin_end::out_of_time)
+            return ::testing::AssertionFailure()
+                   << "the briefing's thread did not spend " << polling.count()
+                   << " ms of processor in its poll loop within " << limit.count() << " ms";
+        return ::testing::AssertionSuccess();
+    }
+    // The same from the end of rest `n`, which has returned.
+    ::testing::AssertionResult polls_after_rest(int n)
+    {
+        std::chrono::nanoseconds from;
+        {
+            std::lock_guard<std::mutex> hold(rests.lock);
+            if (int(rests.processor_at_return.size()) < n)
+                return ::testing::AssertionFailure() << "rest " << n << " has not returned";
+            from = rests.processor_at_return[n - 1];
+        }
+        return polls_from(from, n);
+    }
+    // The same from now, for keys the test has just set.
+    ::testing::AssertionResult polls_from_now(int resting)
+    {
+        std::chrono::nanoseconds now{0};
+        processor_time(processor_, now);
+        return polls_from(now, resting);
+    }
+
   private:
     std::atomic<bool> done_{false};
+    std::atomic<bool> clock_known_{false};
+    clockid_t processor_{}; // the briefing's thread's processor clock
     std::thread thread_;
 };
 
@@ -131,10 +272,15 @@ struct briefing_screen : ::testing::Test {
     void SetUp() override
     {
         release_inputs();
+        clear_rests();
         clear_to_color(screen, makecol(before.r, before.g, before.b));
         write_briefing(folder);
     }
-    void TearDown() override { release_inputs(); }
+    void TearDown() override
+    {
+        release_inputs();
+        clear_rests();
+    }
     scratch_folder folder;
 };
 
@@ -176,25 +322,33 @@ void expect_page_layout(int n)
 
 TEST_F(briefing_screen, each_page_is_laid_out_and_turned_by_space_enter_or_down_in_turn)
 {
-    const int turn_keys[] = {KEY_SPACE, KEY_ENTER, KEY_DOWN};
+    struct turn {
+        const char* name;
+        int key;
+    };
+    const turn turns[] = {{"Space", KEY_SPACE}, {"Enter", KEY_ENTER}, {"Down", KEY_DOWN}};
+    // Inside each page's rest the key that turned the page before is let go,
+    // and the page is looked at as it stands, drawn whole.
+    step_inside_rests([&turns](int n) {
+        for (const turn& t : turns)
+            key[t.key] = 0;
+        expect_page_layout(n);
+    });
     briefing_run run;
     for (int n = 1; n <= 17; n++) {
-        ASSERT_TRUE(wait_until([n] { return page_on_screen() == n; }, milliseconds(3000)))
-            << "page " << n << " never came; the screen shows page " << page_on_screen();
-        std::this_thread::sleep_for(milliseconds(40)); // let the page finish, inside its pause
-        expect_page_layout(n);
-        const int turn = turn_keys[(n - 1) % 3];
-        key[turn] = 1;
-        if (n < 17) {
-            ASSERT_TRUE(wait_until([n] { return page_on_screen() == n + 1; }, milliseconds(3000)))
-                << "key " << turn << " did not turn page " << n;
-        } else {
-            ASSERT_TRUE(wait_until([&run] { return run.done(); }, milliseconds(3000)));
-        }
-        key[turn] = 0;
+        ASSERT_TRUE(rest_returns(n)) << "page " << n << " did not end its rest with no key held: "
+                                     << "a page rests before it reads the keys";
+        const turn& t = turns[(n - 1) % 3];
+        key[t.key] = 1;
+        if (n < 17)
+            ASSERT_TRUE(rest_begins(n + 1)) << t.name << " did not turn page " << n;
+        else
+            ASSERT_TRUE(wait_until([&run] { return run.done(); }))
+                << t.name << " did not turn the last page";
     }
     // Nothing is drawn after the last page.
     EXPECT_EQ(page_on_screen(), 17);
+    EXPECT_EQ(rests_begun(), 17);
 }
 
 TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_ms_at_least)
@@ -202,38 +356,23 @@ TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_
     clear_keybuf();
     simulate_keypress(KEY_ENTER << 8 | '\r');
     key[KEY_DOWN] = 1; // already held when the first page is drawn
+    // The page on the screen as each rest begins. Nothing draws while the
+    // briefing rests, so that page stands for the whole rest.
+    std::vector<int> shown_in_rest;
+    step_inside_rests([&shown_in_rest](int) { shown_in_rest.push_back(page_on_screen()); });
     const auto start = clock_type::now();
     briefing_run run;
-    std::vector<int> pages;
-    // When each page was first and last seen. A page is drawn after the page
-    // before it was last seen and before it is first seen itself, so a late
-    // look under load cannot shorten the bound below.
-    std::vector<clock_type::time_point> first_seen, last_seen;
-    const auto give_up = start + milliseconds(20000);
-    while (!run.done() && clock_type::now() < give_up) {
-        int page = page_on_screen();
-        const auto now = clock_type::now();
-        if (page != 0 && (pages.empty() || pages.back() != page)) {
-            pages.push_back(page);
-            first_seen.push_back(now);
-            last_seen.push_back(now);
-        } else if (page != 0) {
-            last_seen.back() = now;
-        }
-        std::this_thread::sleep_for(milliseconds(1));
-    }
-    ASSERT_TRUE(run.done());
+    ASSERT_TRUE(wait_until([&run] { return run.done(); })) << "Down held did not end the briefing";
     const auto end = clock_type::now();
+    run.finish();
 
     std::vector<int> all(17);
     for (int n = 1; n <= 17; n++)
         all[n - 1] = n;
-    EXPECT_EQ(pages, all);
-    for (size_t k = 1; k < first_seen.size(); k++) {
-        const auto drawn_after = k == 1 ? start : last_seen[k - 2];
-        EXPECT_GE(first_seen[k] - drawn_after, milliseconds(300)) << "page " << pages[k - 1];
-    }
-    EXPECT_GE(end - start, milliseconds(17 * 300));
+    EXPECT_EQ(shown_in_rest, all) << "each page rests once, on the screen, before the next";
+    EXPECT_EQ(rests.asked, std::vector<unsigned>(17, 300)) << "every page rests 300 ms";
+    EXPECT_GE(std::chrono::duration_cast<milliseconds>(end - start).count(), 17 * 300)
+        << "seventeen pages of 300 ms at least";
     EXPECT_EQ(page_on_screen(), 17);
     // The key buffer was neither read nor emptied.
     EXPECT_NE(keypressed(), 0);
@@ -243,7 +382,8 @@ TEST_F(briefing_screen, a_key_held_throughout_shows_every_page_in_order_for_300_
 TEST_F(briefing_screen, other_keys_and_buttons_leave_the_page)
 {
     briefing_run run;
-    ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }, milliseconds(3000)));
+    ASSERT_TRUE(rest_returns(1))
+        << "page 1 did not end its rest with no key held: a page rests before it reads the keys";
     struct row {
         const char* what;
         int key_held; // -1: a mouse button instead
@@ -262,7 +402,9 @@ TEST_F(briefing_screen, other_keys_and_buttons_leave_the_page)
             key[r.key_held] = 1;
         else
             mouse_b = r.buttons;
-        std::this_thread::sleep_for(milliseconds(400)); // past the page's pause
+        // Page 1 is past its rest: it polls with the input held.
+        ASSERT_TRUE(run.polls_from_now(1)) << r.what;
+        EXPECT_EQ(rests_begun(), 1) << r.what << " turned page 1";
         EXPECT_EQ(page_on_screen(), 1) << r.what;
         release_inputs();
     }
@@ -271,44 +413,42 @@ TEST_F(briefing_screen, other_keys_and_buttons_leave_the_page)
 
 TEST_F(briefing_screen, keys_tapped_inside_a_page_s_rest_leave_the_page)
 {
-    // Space turns a page and is let go as soon as the next page shows; an
-    // Enter tapped after it does not turn that page either, when both were
-    // let go inside its 300 ms rest. The page was drawn, and its rest began,
-    // after the page before it was last seen, so a tap let go within 300 ms
-    // of that sighting (less a margin for the rest's timer) was surely inside
-    // the rest. A late look under load cannot tell: the tap is tried again on
-    // a later page, and the test fails only on a tap that was surely inside.
+    // Space turns a page and is let go inside the next page's rest, where a
+    // turning key is also tapped, held then let go. Both happen on the
+    // briefing's own thread as the rest begins, so they are inside it
+    // whatever the machine's speed. The page reads the keys as they stand
+    // once its rest is over: neither turns it, and Space still turns it after.
+    struct row {
+        const char* tap;
+        int key;
+    };
+    const row rows[] = {{"Enter", KEY_ENTER}, {"Space", KEY_SPACE}, {"Down", KEY_DOWN}};
     briefing_run run;
-    ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }, milliseconds(3000)));
+    ASSERT_TRUE(rest_returns(1))
+        << "page 1 did not end its rest with no key held: a page rests before it reads the keys";
     int page = 1;
-    for (int tries = 0; tries < 5 && page < 16; tries++) {
-        auto last_seen = clock_type::now();
+    for (const row& r : rows) {
+        const int turned = page + 1;
+        step_inside_rests([&r, turned](int n) {
+            if (n != turned)
+                return;
+            key[KEY_SPACE] = 0;
+            key[r.key] = 1;
+            key[r.key] = 0;
+        });
         key[KEY_SPACE] = 1;
-        int next = page;
-        ASSERT_TRUE(wait_until(
-            [&] {
-                next = page_on_screen();
-                if (next == page)
-                    last_seen = clock_type::now();
-                return next > page;
-            },
-            milliseconds(3000)))
-            << "Space did not turn page " << page;
-        key[KEY_SPACE] = 0;
-        std::this_thread::sleep_for(milliseconds(50));
-        key[KEY_ENTER] = 1;
-        std::this_thread::sleep_for(milliseconds(100));
-        key[KEY_ENTER] = 0;
-        const auto let_go = clock_type::now();
-        std::this_thread::sleep_for(milliseconds(500)); // past the rest
-        if (let_go < last_seen + milliseconds(300 - 20)) {
-            EXPECT_EQ(page_on_screen(), next) << "keys let go inside the rest turned page " << next;
-            EXPECT_FALSE(run.done());
-            return;
-        }
-        page = page_on_screen();
+        ASSERT_TRUE(rest_returns(turned)) << "Space did not turn page " << page;
+        page = turned;
+        ASSERT_TRUE(run.polls_after_rest(page)) << r.tap << " tapped in page " << page << "'s rest";
+        ASSERT_EQ(rests_begun(), page) << "Space let go and " << r.tap << " tapped inside page "
+                                       << page << "'s rest turned it";
+        EXPECT_EQ(page_on_screen(), page) << r.tap;
+        EXPECT_FALSE(run.done()) << r.tap;
     }
-    GTEST_SKIP() << "no tap was seen surely inside a page's rest";
+    step_inside_rests(nullptr);
+    key[KEY_SPACE] = 1;
+    ASSERT_TRUE(rest_begins(page + 1)) << "Space held after the taps did not turn page " << page;
+    EXPECT_EQ(page_on_screen(), page + 1);
 }
 
 TEST_F(briefing_screen, level_1_places_its_trees_before_the_first_page)
@@ -318,7 +458,7 @@ TEST_F(briefing_screen, level_1_places_its_trees_before_the_first_page)
     world.type[1] = create_bitmap(2, 2);
     std::atomic<int> trees_at_first_page{-1};
     briefing_run run([&world] { init_level(1, world.environment); });
-    ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }, milliseconds(3000)));
+    ASSERT_TRUE(wait_until([] { return page_on_screen() == 1; }));
     trees_at_first_page = world.environment->current_number.tree;
     run.finish();
     EXPECT_GT(trees_at_first_page.load(), 0);
