@@ -11,6 +11,7 @@
 #include "allegro_fixture.h"
 #include "environment.h"
 #include "pause.h"
+#include "thread_clock.h"
 #include "window_screen.h"
 
 namespace {
@@ -79,17 +80,22 @@ class pause_screen : public ::testing::Test {
 
     // Runs `waiting` (the pause screen, or the end of a pass) on its own
     // thread and `meanwhile` beside it; true when it returned by itself
-    // within `budget`. It is always ended: Enter is held, and the buttons let
-    // go, if it is still open.
+    // within `budget` of `meanwhile`'s end. It is always ended: Enter is
+    // held, and the buttons let go, if it is still open.
     static bool ends_by_itself(
         const std::function<void()>& waiting, std::chrono::milliseconds budget,
         const std::function<void()>& meanwhile = [] {})
     {
         std::atomic<bool> done{false};
+        std::atomic<bool> clock_known{false};
         std::thread screen_thread([&] {
+            screen_processor = processor_clock_of(pthread_self());
+            clock_known = true;
             waiting();
             done = true;
         });
+        while (!clock_known)
+            std::this_thread::yield();
         meanwhile();
         const auto until = std::chrono::steady_clock::now() + budget;
         while (!done && std::chrono::steady_clock::now() < until)
@@ -102,6 +108,25 @@ class pause_screen : public ::testing::Test {
         screen_thread.join();
         return by_itself;
     }
+    // The processor clock of the thread that ends_by_itself runs its screen
+    // on, known before `meanwhile` starts.
+    static inline clockid_t screen_processor{};
+
+    // For `meanwhile`: waits until the screen's thread has spent 50 ms of its
+    // own processor time from now, or `returned` holds. A screen that waits
+    // for a key spins in its poll loop, so by then it has read the keys and
+    // buttons held now many times over, however seldom it got the processor.
+    // Fails only when 20 s run out first.
+    static ::testing::AssertionResult screen_polls(const std::function<bool()>& returned)
+    {
+        std::chrono::nanoseconds now{0};
+        processor_time(screen_processor, now);
+        if (spin_past(screen_processor, now, 50ms, returned, 20s) == spin_end::out_of_time)
+            return ::testing::AssertionFailure()
+                   << "the screen's thread did not spend 50 ms of processor within 20 s";
+        return ::testing::AssertionSuccess();
+    }
+
     static bool pause_ends_by_itself(t_environment* environment,
                                      std::chrono::milliseconds budget = 5s)
     {
@@ -391,8 +416,8 @@ TEST_F(end_picture, waits_for_a_held_enter_over_the_frame_then_ends_the_game)
         std::atomic<bool> returned{false};
         auto watch_then_hold_enter = [&] {
             EXPECT_TRUE(screen_shows(2, 2, r.shown)) << r.what;
-            std::this_thread::sleep_for(150ms);
-            EXPECT_FALSE(returned) << r.what;
+            EXPECT_TRUE(screen_polls([&returned] { return returned.load(); })) << r.what;
+            EXPECT_FALSE(returned) << r.what << ": the picture passed without Enter";
             EXPECT_EQ(world.environment->action.quit, 0) << r.what;
             key[KEY_ENTER] = 1;
         };
@@ -421,8 +446,8 @@ TEST_F(end_picture, a_pass_that_loses_and_wins_shows_lose_then_win_on_one_enter)
     std::atomic<bool> returned{false};
     auto watch_then_hold_enter = [&] {
         EXPECT_TRUE(screen_shows(2, 2, lose_mark));
-        std::this_thread::sleep_for(100ms);
-        EXPECT_FALSE(returned);
+        EXPECT_TRUE(screen_polls([&returned] { return returned.load(); }));
+        EXPECT_FALSE(returned) << "the lose picture passed without Enter";
         EXPECT_EQ(on_screen(2, 2), lose_mark) << "the win picture waits for the lose picture";
         key[KEY_ENTER] = 1; // still held when the win picture comes: it passes at once
     };
