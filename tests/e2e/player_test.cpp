@@ -66,10 +66,11 @@ TEST_P(WalkTest, HeldKeyWalksHimTenPixelsAFrameAndReleasingItStopsHim)
         }
         const double map_x = disc->x + camera->dx;
         const double map_y = disc->y + camera->dy;
-        if (std::abs(map_x - line.player_x) > 1 || std::abs(map_y - line.player_y) > 1)
+        // A whole disc's centre is the pixel of his feet point: the two agree to the pixel.
+        if (std::abs(map_x - line.player_x) >= 0.5 || std::abs(map_y - line.player_y) >= 0.5)
             disagree = "frame " + std::to_string(shown_frame()) + ": disc centre at map (" +
-                       std::to_string(map_x) + ", " + std::to_string(map_y) + "), line " +
-                       line.text;
+                       std::to_string(map_x) + ", " + std::to_string(map_y) +
+                       ") instead of his feet point on the line, " + line.text;
     };
 
     // Taken in while frame n is held: frame n was his last at rest.
@@ -107,9 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct StopCase {
     const char* name;
     KeySymbol key;
+    int dx; // the direction he walks, -1, 0 or 1 on each axis
+    int dy;
     std::vector<Rect> walls;
-    int stop_x; // where he comes to a stop with the key still held
+    int stop_x; // where he comes to a stop with the key still held, at 10 px a step
     int stop_y;
+    int last_x; // where steps of 1 px then take him
+    int last_y;
 };
 
 std::ostream& operator<<(std::ostream& out, const StopCase& c)
@@ -117,44 +122,79 @@ std::ostream& operator<<(std::ostream& out, const StopCase& c)
     return out << c.name;
 }
 
-class StopTest : public PlayerTest, public ::testing::WithParamInterface<StopCase> {};
+class StopTest : public PlayerTest, public ::testing::WithParamInterface<StopCase> {
+  protected:
+    // Holds the key for `frames` frames and releases it: in every one of them he must make a
+    // step of `step` px in the case's direction, until a step would take him past (to_x, to_y),
+    // from where he stands.
+    void walk_to(const StopCase& c, int step, int to_x, int to_y, int frames)
+    {
+        const DebugReadout from = held_readout();
+        ASSERT_TRUE(press_key(c.key));
+        for (int k = 1; k <= frames; ++k) {
+            ASSERT_TRUE(run_frames(1)) << gate_report();
+            const DebugReadout now = held_readout();
+            const int x = c.dx * std::min(step * k, std::abs(to_x - from.player_x));
+            const int y = c.dy * std::min(step * k, std::abs(to_y - from.player_y));
+            ASSERT_TRUE(now.player_x == from.player_x + x && now.player_y == from.player_y + y)
+                << "in frame " << k << " of the walk he stands at (" << now.player_x << ", "
+                << now.player_y << ") instead of (" << from.player_x + x << ", "
+                << from.player_y + y << "): from (" << from.player_x << ", " << from.player_y
+                << ") a step of " << step << " px a frame, up to (" << to_x << ", " << to_y
+                << ") and no further";
+        }
+        ASSERT_TRUE(release_key(c.key));
+        ASSERT_TRUE(run_frames(1)) << gate_report();
+    }
+};
 
+// His steps are lowered to 1 px with keypad minus, once per press: each press puts a key in the
+// buffer, which the speed keys empty.
 TEST_P(StopTest, HeldKeyWalksHimToTheLastAllowedStepAndNoFurther)
 {
     const StopCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(write_open_level(c.walls));
     ASSERT_NO_FATAL_FAILURE(play_until_camera_rests());
 
-    // A step of 10 px a frame: he arrives within the frames the way takes, and a few more.
-    const int frames = (std::abs(c.stop_x - start_x) + std::abs(c.stop_y - start_y)) / 10 + 5;
-    ASSERT_TRUE(press_key(c.key));
-    DebugReadout line;
-    const bool arrived = run_until_line(
-        [&](const DebugReadout& l) { return l.player_x == c.stop_x && l.player_y == c.stop_y; },
-        frames, &line);
-    EXPECT_TRUE(arrived) << "he did not reach (" << c.stop_x << ", " << c.stop_y << ") within "
-                         << frames << " frames; the line reads " << line << "; " << gate_report();
-    // Still held: he must stay where he stopped.
-    DebugReadout later;
-    const bool moved = run_until_line(
-        [&](const DebugReadout& l) { return l.player_x != c.stop_x || l.player_y != c.stop_y; }, 20,
-        &later);
-    EXPECT_FALSE(moved) << "with the key still held he went on to " << later;
-    ASSERT_TRUE(release_key(c.key));
+    // At 10 px a step he arrives within the frames the way takes, and stays while the key is
+    // still held.
+    const int frames = (std::abs(c.stop_x - start_x) + std::abs(c.stop_y - start_y)) / 10;
+    ASSERT_NO_FATAL_FAILURE(walk_to(c, 10, c.stop_x, c.stop_y, frames + 10));
+
+    for (int press = 0; press < 9; ++press) {
+        ASSERT_TRUE(press_key(XK_KP_Subtract));
+        ASSERT_TRUE(run_frames(1)) << gate_report();
+        ASSERT_TRUE(release_key(XK_KP_Subtract));
+        ASSERT_TRUE(run_frames(1)) << gate_report();
+    }
+    ASSERT_EQ(held_readout().speed, 1) << "nine presses of keypad minus lower his speed from 10 "
+                                          "to 1: "
+                                       << held_line();
+
+    // At 1 px a step he goes on up to the last position the bound or the wall allows.
+    ASSERT_NO_FATAL_FAILURE(walk_to(c, 1, c.last_x, c.last_y, 20));
     EXPECT_TRUE(game_running());
 }
 
 // The feet point keeps 137 px from the top, 50 px from the sides and stays on the map; the step
-// that would cross a bound is refused whole. A wall stops him where his probe, 10 px ahead of
-// the step, would touch it.
+// that would cross a bound is refused whole. A wall stops him where his probe, a circle of
+// 10 px around where the step would take him, would touch it.
 INSTANTIATE_TEST_SUITE_P(
     Bounds, StopTest,
-    ::testing::Values(StopCase{"TopMargin", XK_Up, {}, start_x, 140},
-                      StopCase{"BottomEdge", XK_Down, {}, start_x, 900},
-                      StopCase{"RightMargin", XK_Right, {}, 1750, start_y},
-                      StopCase{"WallOnTheLeft", XK_Left, {{1400, 0, 10, level_height}}, 1420,
-                               start_y},
-                      StopCase{"WallBelow", XK_s, {{0, 700, level_width, 10}}, start_x, 680}),
+    ::testing::Values(
+        StopCase{"TopMargin", XK_Up, 0, -1, {}, start_x, 140, start_x, 137},
+        StopCase{"BottomEdge", XK_Down, 0, 1, {}, start_x, 900, start_x, 900},
+        StopCase{"RightMargin", XK_Right, 1, 0, {}, 1750, start_y, 1750, start_y},
+        StopCase{"WallOnTheLeft",
+                 XK_Left,
+                 -1,
+                 0,
+                 {{1400, 0, 10, level_height}},
+                 1420,
+                 start_y,
+                 1420,
+                 start_y},
+        StopCase{"WallBelow", XK_s, 0, 1, {{0, 700, level_width, 10}}, start_x, 680, start_x, 689}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST_F(PlayerTest, WalkingIntoTheGoalZoneShowsTheWinPictureAndEnterEndsTheGame)
