@@ -8,22 +8,23 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "screens.h"
 
 namespace e2e {
 namespace {
 
-constexpr double pi = 3.141592653589793;
-
-// Where the player's disc stands in the window while the camera rests on him at his start.
-constexpr int player_screen_x = start_x - 990;
-constexpr int player_screen_y = start_y - 240;
+// Where the camera rests on the player standing at his start: window (0, 0) is this map point.
+constexpr int camera_x = 990;
+constexpr int camera_y = 240;
 
 struct AimCase {
     const char* name;
     int pointer_x; // window coordinates
     int pointer_y;
+    int fire_dx; // where the shot leaves from, from his feet point, on that side of him
+    int fire_dy;
 };
 
 std::ostream& operator<<(std::ostream& out, const AimCase& c)
@@ -33,17 +34,11 @@ std::ostream& operator<<(std::ostream& out, const AimCase& c)
 
 class FiringTest : public ScreenTest, public ::testing::WithParamInterface<AimCase> {};
 
-// The angle between two directions, in degrees.
-double angle_between(double ax, double ay, double bx, double by)
-{
-    const double dot = ax * bx + ay * by;
-    const double norms = std::hypot(ax, ay) * std::hypot(bx, by);
-    return norms == 0 ? 180.0 : std::acos(std::max(-1.0, std::min(1.0, dot / norms))) * 180 / pi;
-}
-
 // Each look is one frame on, so that a shot slot seen in two looks in a row holds the same shot:
 // the frame in which a shot ends shows its slot empty, whether or not a new shot took the slot
-// in that frame, since a new shot shows only from the frame after its firing.
+// in that frame, since a new shot shows only from the frame after its firing. A bullet leaves
+// from the firing point of the pointer's side and flies 15 px a frame toward the pointer: after
+// n frames its disc is centred on the firing point plus n such steps, truncated toward zero.
 TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleased)
 {
     const AimCase& c = GetParam();
@@ -58,38 +53,59 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
         << "the debug line does not show the pointer at (" << c.pointer_x << ", " << c.pointer_y
         << "): " << aimed;
 
+    // In map coordinates.
+    const double fire_x = start_x + c.fire_dx, fire_y = start_y + c.fire_dy;
+    const double aim_x = camera_x + c.pointer_x - fire_x, aim_y = camera_y + c.pointer_y - fire_y;
+    const double aim = std::hypot(aim_x, aim_y);
+    const double step_x = 15 * aim_x / aim, step_y = 15 * aim_y / aim;
+
     // While the button is held, follow every shot disc (one colour per shot slot) from one
-    // frame to the next: a bullet flies 15 px a frame.
+    // frame to the next.
     ASSERT_TRUE(press_button());
-    std::map<std::uint32_t, Disc> previous;
+    std::map<std::uint32_t, long> previous; // the steps flown by the shots of the last look
     std::set<std::uint32_t> slots;
-    int toward = 0, astray = 0;
-    std::string stray;
+    int placed = 0, misplaced = 0, flights = 0, wrong_flights = 0;
+    std::string stray, wrong_flight;
     // A disc whose bounding box is whole (21 px across) is centred on the middle of its box,
     // however much of its inside another disc covers.
     const auto whole = [](const Disc& disc) { return disc.box.w == 21 && disc.box.h == 21; };
-    for (int frame = 0; frame < 30 && (slots.size() < 3 || toward < 5); ++frame) {
+    for (int frame = 0; frame < 20; ++frame) {
         ASSERT_TRUE(run_frames(1)) << gate_report();
         const Image shot = screenshot();
-        std::map<std::uint32_t, Disc> now;
+        std::map<std::uint32_t, long> now;
         for (const Disc& d : find_discs(shot, is_shot_colour)) {
             const std::uint32_t key = (std::uint32_t(d.colour.r) << 16) |
                                       (std::uint32_t(d.colour.g) << 8) | std::uint32_t(d.colour.b);
-            now[key] = d;
             slots.insert(key);
-            const auto before = previous.find(key);
-            if (before == previous.end() || !whole(d) || !whole(before->second))
+            if (!whole(d))
                 continue;
-            const double mx = d.box.x - before->second.box.x;
-            const double my = d.box.y - before->second.box.y;
-            const double off =
-                angle_between(mx, my, c.pointer_x - player_screen_x, c.pointer_y - player_screen_y);
-            if (std::abs(std::hypot(mx, my) - 15) <= 1.5 && off <= 30)
-                ++toward;
-            else {
-                ++astray;
-                stray = "a shot moved by (" + std::to_string(mx) + ", " + std::to_string(my) +
-                        ") in a frame";
+            // The steps it has flown, and how far its centre lies from that point of its way:
+            // truncation puts the centre on it or less than a pixel short of it on each axis.
+            const double x = camera_x + d.box.x + 10, y = camera_y + d.box.y + 10;
+            const long steps = std::lround(((x - fire_x) * step_x + (y - fire_y) * step_y) / 225);
+            const double off_x = x - (fire_x + steps * step_x);
+            const double off_y = y - (fire_y + steps * step_y);
+            if (steps >= 1 && off_x > -1.01 && off_x < 0.01 && off_y > -1.01 && off_y < 0.01) {
+                ++placed;
+            } else {
+                ++misplaced;
+                std::ostringstream o;
+                o << "a shot centred on map (" << x << ", " << y << ") lies (" << off_x << ", "
+                  << off_y << ") px from " << steps << " steps of (" << step_x << ", " << step_y
+                  << ") from the firing point (" << fire_x << ", " << fire_y << ")";
+                stray = o.str();
+            }
+            now[key] = steps;
+            const auto before = previous.find(key);
+            if (before == previous.end())
+                continue;
+            ++flights;
+            if (steps != before->second + 1) {
+                ++wrong_flights;
+                std::ostringstream o;
+                o << "a shot went from " << before->second << " to " << steps
+                  << " steps of 15 px from its firing point in one frame";
+                wrong_flight = o.str();
             }
         }
         previous.swap(now);
@@ -98,9 +114,12 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
     ASSERT_TRUE(release_button());
 
     EXPECT_GE(slots.size(), 3u) << "too few shots showed while the button was held";
-    EXPECT_GE(toward, 5) << "too few shots were seen flying 15 px a frame toward the pointer";
-    EXPECT_EQ(astray, 0) << stray << "; " << astray << " of " << toward + astray
-                         << " flights did not head for the pointer";
+    EXPECT_GE(flights, 5) << "too few shots were seen whole in two frames in a row";
+    EXPECT_EQ(misplaced, 0) << stray << "; " << misplaced << " of " << placed + misplaced
+                            << " whole shots did not stand on their way from the firing point "
+                               "toward the pointer";
+    EXPECT_EQ(wrong_flights, 0) << wrong_flight << "; " << wrong_flights << " of " << flights
+                                << " flights were not one step of 15 px toward the pointer";
 
     // Released: no new shot, and those in flight leave the map; a bullet crosses the window
     // in fewer than 60 frames.
@@ -120,13 +139,13 @@ TEST_P(FiringTest, HeldButtonFiresShotsThatFlyTowardThePointerAndStopsWhenReleas
     }
 }
 
-// The player stands at (560, 360) in the window; the pointer lies on each side of him in turn.
-INSTANTIATE_TEST_SUITE_P(PointerSides, FiringTest,
-                         ::testing::Values(AimCase{"Left", 50, 263}, AimCase{"Right", 790, 263},
-                                           AimCase{"Above", 560, 20}, AimCase{"Below", 560, 590}),
-                         [](const ::testing::TestParamInfo<AimCase>& info) {
-                             return info.param.name;
-                         });
+// The player stands at (560, 360) in the window; the pointer lies on each side of him in turn,
+// and each side has its own firing point.
+INSTANTIATE_TEST_SUITE_P(
+    PointerSides, FiringTest,
+    ::testing::Values(AimCase{"Left", 50, 263, -30, -97}, AimCase{"Right", 790, 263, 30, -97},
+                      AimCase{"Above", 560, 20, -20, -130}, AimCase{"Below", 560, 590, 10, -50}),
+    [](const ::testing::TestParamInfo<AimCase>& info) { return info.param.name; });
 
 enum class Resume { enter_key, button_on_resume };
 
