@@ -50,6 +50,63 @@ std::vector<TreeSpot> whole_tree_discs(const Image& shot)
     return spots;
 }
 
+// The pixels of a disc as the object map paints it, as offsets from its centre: those of a
+// whole disc of radius r (its box 2r + 1 across) that the shot shows.
+using Shape = std::vector<std::pair<int, int>>;
+Shape shape_of(const Image& shot, const Disc& whole, int r)
+{
+    Shape shape;
+    for (int y = 0; y < whole.box.h; ++y)
+        for (int x = 0; x < whole.box.w; ++x)
+            if (shot.rgb(whole.box.x + x, whole.box.y + y) == whole.colour)
+                shape.push_back({x - r, y - r});
+    return shape;
+}
+
+// The centre, in the window, of a disc of that shape which the shot shows partly covered: the
+// one centre near its pixels at which the shape holds every pixel of its colour and each of
+// its other pixels shows what `over` accepts (a kind painted after it), or lies off the window
+// or under the debug line. Empty when no centre or more than one fits.
+std::optional<std::pair<int, int>> disc_centre(const Image& shot, const Disc& disc,
+                                               const Shape& shape, bool (*over)(Rgb))
+{
+    std::optional<std::pair<int, int>> found;
+    const int x0 = int(std::lround(disc.x)), y0 = int(std::lround(disc.y));
+    for (int cy = y0 - 10; cy <= y0 + 10; ++cy)
+        for (int cx = x0 - 10; cx <= x0 + 10; ++cx) {
+            int held = 0;
+            bool fits = true;
+            for (const auto& [ox, oy] : shape) {
+                const int x = cx + ox, y = cy + oy;
+                if (x < 0 || y < 8 || x >= shot.width() || y >= shot.height())
+                    continue;
+                const Rgb c = shot.rgb(x, y);
+                if (c == disc.colour)
+                    ++held;
+                else if (!over(c)) {
+                    fits = false;
+                    break;
+                }
+            }
+            if (!fits || held != disc.pixels)
+                continue;
+            if (found)
+                return std::nullopt;
+            found = std::pair{cx, cy};
+        }
+    return found;
+}
+
+bool painted_over_a_tree(Rgb c)
+{
+    return is_shot_colour(c) || is_monster_colour(c) || is_player_colour(c);
+}
+
+bool painted_over_a_monster(Rgb c)
+{
+    return is_monster_colour(c) || is_player_colour(c);
+}
+
 // Black open ground only on short rows: the level's random row sets a tree on each of them
 // (one or two, at least 34 px apart), and no spawn point, 32 px right of and below a tree, is
 // black: no monster ever comes out.
@@ -153,8 +210,11 @@ TEST_P(GamePictureTest, KeypadFiveShowsTheTreesAndThePlayerWhereTheirDiscsAreAnd
                                  return o.str();
                              }();
         }
-    EXPECT_GE(double(matched), 0.995 * double(compared))
-        << compared - matched << " pixels differ from the expected frame; first " << first_miss;
+    // Every sprite and the bar stand where their records put them: a sprite one pixel off, or
+    // the bar one pixel longer or shorter, differs along a whole edge.
+    EXPECT_EQ(matched, compared) << compared - matched << " of " << compared
+                                 << " pixels differ from the frame the records draw; first "
+                                 << first_miss;
     // No yellow surround bar: he touches no tree.
     EXPECT_NE(game_view.rgb(60, 565), (Rgb{255, 255, 0}));
     // The debug line stays on the game picture.
@@ -275,7 +335,9 @@ protected:
 
 // Each look is one frame on: the game shows a frame, and the frame gate tells its whole debug
 // line (the monster count and the health included), so that every monster is seen in the frame
-// it comes out, and the frame that ends the game is known.
+// it comes out, and the frame that ends the game is known. A monster within reach steps toward
+// him by its speed, 1 or 2 px, on each axis where he is further than that, or stands on an axis
+// where a tree or another monster blocks it.
 TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUntilHeLoses)
 {
     choose_seed(chase_seed);
@@ -285,10 +347,14 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
         double first = -1; // distances to the player, first and last seen whole
         double last = -1;
         std::string seen;
+        long frame = -1; // the last frame it was seen whole, and where on the map
+        int x = 0;
+        int y = 0;
+        int speed = 0; // the length of its steps, once it has taken one
     };
     std::map<std::uint32_t, Track> tracks;
-    int beside_a_tree = 0;
-    std::string elsewhere;
+    int beside_a_tree = 0, steps = 0;
+    std::string elsewhere, wrong_step, wrong_count, wrong_health;
     DebugReadout held = held_readout(); // the frame the next look shows
     int monsters_before = held.monsters;
     int lowest_health = held.health;
@@ -299,58 +365,131 @@ TEST_F(MonsterTest, MonstersComeOutBesideTreesChaseTheStandingPlayerAndHurtHimUn
         ASSERT_TRUE(run_frames(1)) << "the chase stopped; " << gate_report();
         held = held_readout();
         lowest_health = std::min(lowest_health, held.health);
+        // One monster comes out in every frame whose clock is a multiple of 10, and none goes.
+        if (held.monsters != held.frame / 10 && wrong_count.empty())
+            wrong_count = "frame " + std::to_string(held.frame) + " counts " +
+                          std::to_string(held.monsters) + " monsters instead of " +
+                          std::to_string(held.frame / 10) +
+                          ", one for every frame whose clock is a multiple of 10";
+        // Below 100 he gets 1 back in every frame; a monster against him takes 3.
+        const int unhurt = line.health < 100 ? line.health + 1 : line.health;
+        if (held.health != unhurt && held.health != unhurt - 3 && wrong_health.empty())
+            wrong_health = "in frame " + std::to_string(held.frame) + " his health went from " +
+                           std::to_string(line.health) + " to " + std::to_string(held.health) +
+                           " instead of " + std::to_string(unhurt) + " (untouched) or " +
+                           std::to_string(unhurt - 3) + " (3 taken by a monster)";
+
         const Image shot = screenshot();
         const std::vector<TreeSpot> trees = whole_tree_discs(shot);
+        const std::vector<Disc> monsters = find_discs(shot, is_monster_colour);
         const auto player = find_player_disc(shot);
-        for (const Disc& disc : find_discs(shot, is_monster_colour)) {
+        for (const Disc& disc : monsters) {
             if (disc.pixels < 150)
                 continue; // mostly hidden: its centre cannot be told
+            const bool whole = disc.box.w == 21 && disc.box.h == 21;
+            const int cx = disc.box.x + 10, cy = disc.box.y + 10; // of a whole disc
             // No monster goes, so the monsters of this frame hold the slots 0 upward, and one
             // in a slot past those of the frame before came out in this frame.
             if (actor_number(disc.colour) >= monsters_before) {
-                double nearest = 1e9;
+                const auto from_spawn = [&disc](const TreeSpot& tree) {
+                    return distance({disc.x, disc.y}, {tree.x + 32.0, tree.y + 32.0});
+                };
+                const TreeSpot* nearest = nullptr;
                 for (const TreeSpot& tree : trees)
-                    nearest = std::min(nearest,
-                                       distance({disc.x, disc.y}, {tree.x + 32.0, tree.y + 32.0}));
-                // It took its first step of 1 or 2 px on each axis in that frame.
-                if (nearest <= 8)
-                    ++beside_a_tree;
-                else {
-                    std::ostringstream o;
-                    o << "frame " << line.frame << ": a new " << disc << " stands " << nearest
-                      << " px from the nearest spawn point";
+                    if (!nearest || from_spawn(tree) < from_spawn(*nearest))
+                        nearest = &tree;
+                // Nothing can block its first step when no other monster stands within reach
+                // of its probes: it took that step, toward him, from the spawn point 32 px
+                // right of and below the tree.
+                bool alone = true;
+                for (const Disc& other : monsters)
+                    alone = alone && (other.colour == disc.colour ||
+                                      distance({disc.x, disc.y}, {other.x, other.y}) > 30);
+                std::ostringstream o;
+                if (!nearest) {
+                    o << "frame " << line.frame << ": a new " << disc << " but no whole tree";
+                    elsewhere = o.str();
+                } else if (whole && alone && player) {
+                    const int off_x = cx - nearest->x - 32, off_y = cy - nearest->y - 32;
+                    const int speed = std::abs(off_x);
+                    const auto toward = [speed](double from, double to) {
+                        return to > from + speed ? speed : to < from - speed ? -speed : 0;
+                    };
+                    if ((speed == 1 || speed == 2) && off_x == toward(nearest->x + 32, player->x) &&
+                        off_y == toward(nearest->y + 32, player->y)) {
+                        ++beside_a_tree;
+                    } else {
+                        o << "frame " << line.frame << ": a new " << disc << " stands (" << off_x
+                          << ", " << off_y << ") px from the spawn point 32 px right of and "
+                          << "below the tree at window (" << nearest->x << ", " << nearest->y
+                          << "): its first step of 1 or 2 px on each axis toward him, from "
+                             "there";
+                        elsewhere = o.str();
+                    }
+                } else if (from_spawn(*nearest) > 8) {
+                    // Partly hidden, or next to a monster that may block it: near the spawn
+                    // point at least.
+                    o << "frame " << line.frame << ": a new " << disc << " stands "
+                      << from_spawn(*nearest) << " px from the nearest spawn point";
                     elsewhere = o.str();
                 }
             }
-            if (player && disc.box.w == 21 && disc.box.h == 21) {
-                Track& t = tracks[key_of(disc.colour)];
-                const double d = distance({disc.x, disc.y}, {player->x, player->y});
-                if (t.first < 0) {
-                    std::ostringstream o;
-                    o << disc << " in frame " << line.frame;
-                    t.first = d;
-                    t.seen = o.str();
-                }
-                t.last = d;
+            if (!player || !whole)
+                continue;
+            Track& t = tracks[key_of(disc.colour)];
+            const double d = distance({disc.x, disc.y}, {player->x, player->y});
+            if (t.first < 0) {
+                std::ostringstream o;
+                o << disc << " in frame " << line.frame;
+                t.first = d;
+                t.seen = o.str();
             }
+            t.last = d;
+            // Its map position: the camera is his feet point on the line less his disc's place.
+            const int x = cx + line.player_x - int(player->x);
+            const int y = cy + line.player_y - int(player->y);
+            if (t.frame == line.frame - 1) {
+                ++steps;
+                const int step_x = x - t.x, step_y = y - t.y;
+                if (t.speed == 0)
+                    t.speed = std::max(std::abs(step_x), std::abs(step_y));
+                const auto toward = [&t](int from, int to) {
+                    return to > from + t.speed ? t.speed : to < from - t.speed ? -t.speed : 0;
+                };
+                // An axis without a step is one he is near on, or one a tree or a monster
+                // blocks.
+                const bool toward_him = t.speed <= 2 &&
+                                        (step_x == 0 || step_x == toward(t.x, line.player_x)) &&
+                                        (step_y == 0 || step_y == toward(t.y, line.player_y));
+                if (!toward_him && wrong_step.empty()) {
+                    std::ostringstream o;
+                    o << "in frame " << line.frame << " the monster " << disc << " stepped ("
+                      << step_x << ", " << step_y << ") from map (" << t.x << ", " << t.y
+                      << ") toward him at (" << line.player_x << ", " << line.player_y
+                      << "); a monster steps its speed of 1 or 2 px toward him on each axis, "
+                      << "here " << t.speed << " px, or not at all";
+                    wrong_step = o.str();
+                }
+            }
+            t.frame = line.frame;
+            t.x = x;
+            t.y = y;
         }
         monsters_before = line.monsters;
     }
 
-    EXPECT_GE(beside_a_tree, 3) << "too few monsters came out 32 px right of and below a tree";
+    EXPECT_TRUE(wrong_count.empty()) << wrong_count;
+    EXPECT_TRUE(wrong_health.empty()) << wrong_health;
+    // The chosen draws show three of them.
+    EXPECT_GE(beside_a_tree, 2)
+        << "too few monsters were seen whole and alone in the frame they came out";
     EXPECT_TRUE(elsewhere.empty()) << elsewhere;
-    int closer = 0, away = 0;
-    std::string stray;
-    for (const auto& [key, t] : tracks) {
+    EXPECT_GE(steps, 100) << "too few steps of monsters were seen whole in two frames in a row";
+    EXPECT_TRUE(wrong_step.empty()) << wrong_step;
+    int closer = 0;
+    for (const auto& [key, t] : tracks)
         closer += t.last < t.first - 20 ? 1 : 0;
-        if (t.last > t.first + 3) {
-            ++away;
-            stray = t.seen + " went from " + std::to_string(t.first) + " to " +
-                    std::to_string(t.last) + " px from the player";
-        }
-    }
     EXPECT_GE(closer, 1) << "no monster came 20 px closer to the player";
-    EXPECT_EQ(away, 0) << "a monster moved away from the player: " << stray;
 
     ASSERT_LE(held.health, 0) << "the player did not lose within " << most_frames
                               << " frames of standing; his health fell to " << lowest_health;
@@ -398,15 +537,26 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
     // his disc's place in the window. A monster turned into a tree is gone from the frame in
     // which the tree count rises; its tree, in a slot past those of the trees before, shows
     // from the next frame on, when the trees are painted again (no tree burns or goes here, so
-    // the trees hold the slots 0 upward).
-    std::map<std::uint32_t, Spot> monsters_before; // the monsters of the frame before
-    std::map<std::uint32_t, Spot> gone;            // those gone when the tree count rose
+    // the trees hold the slots 0 upward). The tree stands where the monster stood at the start
+    // of that frame, which is where the frame before showed it: to the pixel, where both discs
+    // show enough of themselves to be placed (disc_centre).
+    struct Seen {
+        Spot at;
+        bool placed; // to the pixel
+    };
+    Shape monster_shape, tree_shape;               // from the first whole discs seen
+    std::map<std::uint32_t, Seen> monsters_before; // the monsters of the frame before
+    std::map<std::uint32_t, Seen> gone;            // those gone when the tree count rose
     DebugReadout held = held_readout();
     const int first_trees = held.trees;
     int trees_before = held.trees;
     int trees_known = held.trees; // the tree slots whose trees have shown
+    // A monster that turns into a tree leaves the count of both together as it was; a monster
+    // that comes out, in every frame whose clock is a multiple of 10, raises it by one.
+    const int actors_at_start = held.trees + held.monsters - int(held.frame / 10);
+    std::string wrong_count;
     bool converted = false;
-    std::string where;
+    std::string where, misplaced;
     double closest = 1e9; // of a new tree to a monster gone in the frame before it showed
     int new_trees = 0;
     const auto new_trees_seen = [&] {
@@ -416,7 +566,7 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         return o.str();
     };
     constexpr int most_frames = 1000;
-    for (int frame = 0; frame < most_frames && !converted; ++frame) {
+    for (int frame = 0; frame < most_frames && !converted && misplaced.empty(); ++frame) {
         // A shot every other frame: a held button fires one every frame, and of two shots
         // 15 px apart one ends, so that none of them would reach his feet.
         ASSERT_TRUE(frame % 2 == 0 ? press_button() : release_button());
@@ -424,32 +574,64 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         ASSERT_GT(line.health, 0) << "the monsters caught him in frame " << line.frame
                                   << " before a shot turned one of them into a tree: "
                                   << new_trees_seen();
-        ASSERT_TRUE(run_frames(1)) << "the game stopped; " << gate_report();
+        ASSERT_TRUE(run_frames(1))
+            << "the game stopped; " << gate_report() << "; " << new_trees_seen();
         held = held_readout();
+        if (held.trees + held.monsters - held.frame / 10 != actors_at_start && wrong_count.empty())
+            wrong_count =
+                "frame " + std::to_string(held.frame) + " counts " + std::to_string(held.trees) +
+                " trees and " + std::to_string(held.monsters) + " monsters, " +
+                std::to_string(held.trees + held.monsters) + " in all instead of " +
+                std::to_string(actors_at_start + held.frame / 10) +
+                ": a monster turned into a tree is one tree more and one monster less, and "
+                "one monster comes out in every frame whose clock is a multiple of 10";
         const Image shot = screenshot();
         const auto player = find_player_disc(shot);
         ASSERT_TRUE(player) << "frame " << line.frame << " shows no player";
         const Spot camera = {line.player_x - player->x, line.player_y - player->y};
-        std::map<std::uint32_t, Spot> monsters;
-        for (const Disc& d : find_discs(shot, is_monster_colour))
-            if (d.pixels >= 50)
-                monsters[key_of(d.colour)] = {d.x + camera.x, d.y + camera.y};
-        for (const Disc& d : find_discs(shot, is_tree_colour)) {
+        const std::vector<Disc> monster_discs = find_discs(shot, is_monster_colour);
+        const std::vector<Disc> tree_discs = find_discs(shot, is_tree_colour);
+        for (const Disc& d : monster_discs)
+            if (monster_shape.empty() && d.box.w == 21 && d.box.h == 21)
+                monster_shape = shape_of(shot, d, 10);
+        for (const Disc& d : tree_discs)
+            if (tree_shape.empty() && d.box.w == 33 && d.box.h == 33)
+                tree_shape = shape_of(shot, d, 16);
+        std::map<std::uint32_t, Seen> monsters;
+        for (const Disc& d : monster_discs) {
+            const auto centre = monster_shape.empty()
+                                    ? std::nullopt
+                                    : disc_centre(shot, d, monster_shape, painted_over_a_monster);
+            if (centre)
+                monsters[key_of(d.colour)] = {{centre->first + camera.x, centre->second + camera.y},
+                                              true};
+            else if (d.pixels >= 50)
+                monsters[key_of(d.colour)] = {{d.x + camera.x, d.y + camera.y}, false};
+        }
+        for (const Disc& d : tree_discs) {
             if (actor_number(d.colour) < trees_known || d.pixels < 300)
                 continue;
             ++new_trees;
-            const bool whole = d.box.w == 33 && d.box.h == 33;
-            const Spot tree = {(whole ? d.box.x + 16 : d.x) + camera.x,
-                               (whole ? d.box.y + 16 : d.y) + camera.y};
+            const auto centre = tree_shape.empty()
+                                    ? std::nullopt
+                                    : disc_centre(shot, d, tree_shape, painted_over_a_tree);
+            const Spot tree = {(centre ? centre->first : d.x) + camera.x,
+                               (centre ? centre->second : d.y) + camera.y};
             for (const auto& [key, before] : gone) {
-                const double off = distance(tree, before);
+                const double off = distance(tree, before.at);
                 closest = std::min(closest, off);
-                if (off <= 12) {
+                if (off > 12 || !centre || !before.placed)
+                    continue; // another monster's tree, or one of them too hidden to place
+                const std::string seen = "a monster at (" + std::to_string(before.at.x) + ", " +
+                                         std::to_string(before.at.y) + ") became a tree at (" +
+                                         std::to_string(tree.x) + ", " + std::to_string(tree.y) +
+                                         ") in frame " + std::to_string(line.frame - 1);
+                if (off < 0.5) {
                     converted = true;
-                    where = "a monster at (" + std::to_string(before.x) + ", " +
-                            std::to_string(before.y) + ") became a tree at (" +
-                            std::to_string(tree.x) + ", " + std::to_string(tree.y) + ") in frame " +
-                            std::to_string(line.frame - 1);
+                    where = seen;
+                } else if (misplaced.empty()) {
+                    misplaced = seen + ", " + std::to_string(off) +
+                                " px from where it stood; it must stand where the monster stood";
                 }
             }
         }
@@ -463,7 +645,9 @@ TEST_F(MonsterTest, ShotsTurnMonstersIntoTreesWhereTheyStand)
         trees_before = line.trees;
     }
     release_button();
+    EXPECT_TRUE(misplaced.empty()) << misplaced;
     EXPECT_TRUE(converted) << "no monster turned into a tree where it stood: " << new_trees_seen();
+    EXPECT_TRUE(wrong_count.empty()) << wrong_count;
     EXPECT_GT(trees_before, first_trees) << "the tree count did not rise: " << held_line();
     if (HasFailure())
         save_for_diagnosis(last_screenshot(), "shooting");
