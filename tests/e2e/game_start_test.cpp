@@ -43,8 +43,11 @@ TEST_P(GameStartTest, TheFirstFrameShowsTheObjectMapWithTheDebugLine)
                                << (game_running() ? "still runs" : "ended");
     const DebugLine line = find_debug_line(shot);
     EXPECT_TRUE(line.found);
-    EXPECT_LE(line.x, 8) << "the debug line starts at the top-left corner";
-    EXPECT_LE(line.y, 8) << "the debug line starts at the top-left corner";
+    // Printed at the camera window's top-left corner, which the window shows at (0, 0).
+    EXPECT_EQ(line.x, 0) << "the debug line starts at x " << line.x
+                         << " of the window; it is printed at its top-left corner, x 0";
+    EXPECT_EQ(line.y, 0) << "the debug line starts at y " << line.y
+                         << " of the window; it is printed at its top-left corner, y 0";
     std::string why;
     EXPECT_TRUE(shows_object_map(shot, picture("game/level/1/collision.bmp"), &why)) << why;
     if (HasFailure())

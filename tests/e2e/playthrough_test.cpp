@@ -169,21 +169,26 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
     ASSERT_TRUE(run_frames(1)) << gate_report();
     ASSERT_TRUE(release_key(XK_KP_Begin));
     ASSERT_TRUE(run_frames(1)) << gate_report();
-    const auto health_bar_shows = [](const Image& shot, const DebugReadout& line) {
-        const int right = std::min(710, 7 * line.health + 10);
-        long red = 0, all = 0;
+    // The health bar: red on rows 580 to 589 from x 50 to 7 * health + 10, and no further.
+    // Empty when the shot shows it so, otherwise where it does not.
+    const auto health_bar_miss = [](const Image& shot, const DebugReadout& line) -> std::string {
+        const int right = 7 * line.health + 10;
+        if (!line.found || line.health <= 5)
+            return "no health bar to look at, the debug line reads " + line.text;
         for (int y = 580; y <= 589; ++y)
-            for (int x = 50; x <= right; ++x) {
-                ++all;
-                red += shot.rgb(x, y) == Rgb{255, 0, 0} ? 1 : 0;
-            }
-        return all > 0 && red >= all * 98 / 100;
+            for (int x = 50; x <= right + 1; ++x)
+                if ((shot.rgb(x, y) == Rgb{255, 0, 0}) != (x <= right))
+                    return "at (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") the health bar is " + (x <= right ? "not red" : "red") +
+                           "; at health " + std::to_string(line.health) + " it is red from x 50 " +
+                           "to x " + std::to_string(right) + " (7 * health + 10)";
+        return "";
     };
     const Image game_view = screenshot();
     const DebugReadout game_line = read_debug_line(game_view);
-    ASSERT_TRUE(game_line.found && game_line.health > 0 && health_bar_shows(game_view, game_line))
-        << "keypad 5 did not show the game picture with its health bar; "
-        << trouble("the game picture");
+    const std::string bar_miss = health_bar_miss(game_view, game_line);
+    ASSERT_TRUE(bar_miss.empty()) << "keypad 5 did not show the game picture with its health bar: "
+                                  << bar_miss << "; " << trouble("the game picture");
     EXPECT_FALSE(shows_object_map(game_view, collision_));
 
     // Escape, taken in while a frame is held: the pause screen over that frame, darkened. The
@@ -247,7 +252,8 @@ TEST_F(PlaythroughTest, MenuBriefingDebugViewGamePicturePauseResumeAndQuitOnLeve
     if (readme_pictures()) {
         ASSERT_TRUE(run_frames(100)) << trouble("the README's picture");
         const Image walk_view = screenshot();
-        if (!shows(walk_view, lose_) && health_bar_shows(walk_view, read_debug_line(walk_view)))
+        if (!shows(walk_view, lose_) &&
+            health_bar_miss(walk_view, read_debug_line(walk_view)).empty())
             save_for_readme(walk_view, "game.png");
     }
 
