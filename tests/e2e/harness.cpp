@@ -336,7 +336,8 @@ bool XServer::start(const std::string& log_path, Millis timeout, int depth)
         const int left = int(std::chrono::duration_cast<Millis>(deadline - Clock::now()).count());
         pollfd p{fds[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, left) <= 0) {
-            error_ = "Xvfb did not report its display in time";
+            error_ = "Xvfb did not report its display within " + std::to_string(timeout.count()) +
+                     " ms (see " + log_path + ")";
             break;
         }
         char buffer[32];
@@ -548,8 +549,11 @@ void GameTest::SetUp()
     fs::copy(pictures, fs::path(scratch_) / "picture", fs::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << "cannot copy " << pictures << ": " << ec.message();
 
-    ASSERT_TRUE(server_.start(scratch_ + "/xvfb.log", Millis(15000), screen_depth_))
-        << server_.error();
+    // A limit only: a loaded machine may take many seconds to start a server (Xvfb compiles
+    // its keymap with xkbcomp as it starts).
+    ASSERT_TRUE(server_.start(scratch_ + "/xvfb.log", Millis(60000), screen_depth_))
+        << server_.error() << "; it printed:\n"
+        << read_file(scratch_ + "/xvfb.log");
 
     // The frame gate's file, shared with the game, and the seed of its random draws.
     const std::string gate_path = scratch_ + "/frame-gate";

@@ -120,7 +120,7 @@ public:
     ~XServer() { stop(); }
 
     // Starts the server and connects; false (with the reason in error()) on failure or timeout.
-    bool start(const std::string& log_path, Millis timeout = Millis(15000), int depth = 24);
+    bool start(const std::string& log_path, Millis timeout = Millis(60000), int depth = 24);
     void stop();
 
     const std::string& display_name() const { return name_; }
