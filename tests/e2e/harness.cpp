@@ -973,26 +973,27 @@ bool GameTest::screen_release_button(int button, Millis limit)
            !game_running();
 }
 
-bool GameTest::screen_tap(KeySymbol key)
+bool GameTest::tap_on_screen(const std::function<bool()>& press,
+                             const std::function<bool()>& release)
 {
-    if (!screen_press(key)) {
-        key_up(key);
+    if (!press()) {
+        release();
         return false;
     }
     if (game_running())
         let_screen_poll();
-    return screen_release(key);
+    return release();
+}
+
+bool GameTest::screen_tap(KeySymbol key)
+{
+    return tap_on_screen([&] { return screen_press(key); }, [&] { return screen_release(key); });
 }
 
 bool GameTest::screen_tap_button(int button)
 {
-    if (!screen_press_button(button)) {
-        button_up(button);
-        return false;
-    }
-    if (game_running())
-        let_screen_poll();
-    return screen_release_button(button);
+    return tap_on_screen([&] { return screen_press_button(button); },
+                         [&] { return screen_release_button(button); });
 }
 
 bool GameTest::screen_point(int x, int y)

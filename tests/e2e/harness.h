@@ -375,6 +375,9 @@ protected:
     void save_for_diagnosis(const Image& image, const std::string& label) const;
 
 private:
+    // A press taken in, held while the screen polls, and a release taken in (sent even when the
+    // press was not taken in, so that nothing stays held).
+    bool tap_on_screen(const std::function<bool()>& press, const std::function<bool()>& release);
     bool focus(WindowId window);
     bool fake_key(KeySymbol key, bool down);
     bool fake_button(int button, bool down);
