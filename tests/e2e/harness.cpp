@@ -851,13 +851,7 @@ bool GameTest::wait_input(const std::function<bool(const GameInput&)>& taken, Mi
 {
     const auto deadline = Clock::now() + limit;
     for (;;) {
-        GameInput input;
-        input.mouse_x = gate_->mouse_x.load();
-        input.mouse_y = gate_->mouse_y.load();
-        input.mouse_b = gate_->mouse_b.load();
-        for (int k = 0; k < gate_keys; ++k)
-            input.key[std::size_t(k)] = gate_->key[k].load() != 0;
-        if (gate_->held.load() >= 0 && taken(input))
+        if (gate_->held.load() >= 0 && taken(game_input()))
             return true;
         if (!game_.running() || Clock::now() > deadline)
             return false;
