@@ -1265,15 +1265,6 @@ bool GameTest::key_up(KeySymbol key)
     return fake_key(key, false);
 }
 
-bool GameTest::tap_key(KeySymbol key, Millis hold)
-{
-    if (!key_down(key))
-        return false;
-    sleep_for(hold);
-    key_up(key);
-    return true;
-}
-
 bool GameTest::button_down(int button)
 {
     return fake_button(button, true);
@@ -1282,15 +1273,6 @@ bool GameTest::button_down(int button)
 bool GameTest::button_up(int button)
 {
     return fake_button(button, false);
-}
-
-bool GameTest::tap_button(int button, Millis hold)
-{
-    if (!button_down(button))
-        return false;
-    sleep_for(hold);
-    button_up(button);
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------

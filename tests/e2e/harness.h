@@ -352,15 +352,13 @@ protected:
 
     // --- input: real X events through XTest ---------------------------------------------
     // Each action finds the window again and gives it the focus first; false when there is no
-    // window to send to. The game reads held states, so a tap holds the key or button down
-    // for a while (a longer hold gives a "hold for N ms"); down/up hold across other steps.
+    // window to send to. The game reads held states: down and up hold across other steps, and
+    // a tap is pressed and let go as the game takes it in (press_key, screen_tap and the like).
     bool move_pointer(int x, int y); // window coordinates
     bool key_down(KeySymbol key);
     bool key_up(KeySymbol key);
-    bool tap_key(KeySymbol key, Millis hold = Millis(60));
     bool button_down(int button = 1);
     bool button_up(int button = 1);
-    bool tap_button(int button = 1, Millis hold = Millis(60));
 
     // --- what the game shows ------------------------------------------------------------
     // A screenshot of the current window; empty when there is none.
